@@ -1,0 +1,54 @@
+#pragma once
+// The program-wide records: one of each, created at start and released at
+// the end. Only the user-interface thread touches them.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "gif/gif_encoder.h"
+#include "platform/platform.h"
+#include "ui/main_window.h"
+
+namespace app {
+
+// The part of the screen copied into each frame, in screen pixels.
+struct Region {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+};
+
+struct Globals {
+    explicit Globals(platform::Platform& platform) : os(platform) {}
+
+    platform::Platform& os;
+
+    // Created by InitGlobals, in this order.
+    std::unique_ptr<gif::GifEncoder> GifAnimation;
+    std::unique_ptr<gif::GifHeaderInfo> GifHeaderInfo;
+    std::unique_ptr<Region> CaptureRegion;
+    std::unique_ptr<gif::GifFrameInfo> GifFrameInfo;
+
+    int32_t pendingDelay = 0;         // hundredths of a second
+    platform::Bytes lastSnapshot;     // BMP bytes behind the last appended frame
+    int32_t lastPointerX = 0, lastPointerY = 0;
+    bool isDragging = false;
+    std::string storageDir;
+    int32_t hotKeyId = 0;
+
+    // The windows; the region window exists only while a region is chosen.
+    std::unique_ptr<ui::MainWindow> mainWindow;
+    std::unique_ptr<ui::RegionWindow> regionWindow;
+
+    // Re-entrancy guards for the points where a routine pumps events.
+    bool tickRunning = false;      // a CaptureTick is in progress
+    bool stopRunning = false;      // a stop is saving (pumping events or in its dialog)
+    bool toggleDeferred = false;   // a ToggleRecording arrived during one of them
+};
+
+void InitGlobals(Globals& g);
+void ReleaseGlobals(Globals& g);
+
+// Paths derived from the run directory.
+std::string GifDir(const Globals& g);
+std::string ConfigFile(const Globals& g);
+
+}  // namespace app

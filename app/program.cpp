@@ -1,0 +1,59 @@
+#include "app/program.h"
+
+#include <string>
+
+#include "app/settings_file.h"
+#include "skin/skin.h"
+#include "ui/events.h"
+#include "ui/layout.h"
+
+namespace app {
+namespace {
+
+constexpr uint32_t kVirtualKeyF2 = 0x71;
+constexpr int kStartSkin = 13;
+constexpr int kDefaultIntervalIndex = 4;  // "500毫秒"
+
+}  // namespace
+
+void RunProgram(platform::Platform& os) {
+    static Globals g(os);  // lives until the process ends
+    StartProgram(g);
+    os.RunMessageLoop();
+    os.EndProgram(0);
+}
+
+void StartProgram(Globals& g) {
+    InitGlobals(g);
+    g.os.RegisterCleanup([&g] { ReleaseGlobals(g); });
+    g.os.LoadWindow(ui::MainWindowLayout(), [&g](platform::Window& window) {
+        g.mainWindow = std::make_unique<ui::MainWindow>(ui::FindMainWindowUnits(window));
+        ui::BindMainWindowEvents(g);
+        SetUpMainWindow(g);
+    });
+}
+
+void SetUpMainWindow(Globals& g) {
+    ui::MainWindow& w = *g.mainWindow;
+    skin::ApplySkin(g, kStartSkin);
+
+    w.画板目标.SetWidth(g.os.ScreenWidth());
+    w.画板目标.SetHeight(g.os.ScreenHeight());
+    *g.CaptureRegion = Region{0, 0, w.画板目标.Width(), w.画板目标.Height()};
+
+    if (!g.os.PathExists(GifDir(g))) g.os.MakeDirectory(GifDir(g));
+    g.storageDir = ReadStorageDirSetting(g, GifDir(g));
+
+    for (int i = 1; i <= 10; ++i) w.组合框时钟周期.AddItem(std::to_string(i * 100) + "毫秒");
+    w.组合框时钟周期.SetSelectedIndex(kDefaultIntervalIndex);
+
+    g.hotKeyId = g.os.RegisterHotKey(w.window.Handle(), w.标签录像反馈, 0, kVirtualKeyF2);
+}
+
+void ShutDown(Globals& g) {
+    // A running recording is neither stopped nor saved.
+    g.os.RevokeHotKey(g.mainWindow->window.Handle(), g.hotKeyId);
+    g.os.EndProgram(0);
+}
+
+}  // namespace app

@@ -1,0 +1,108 @@
+#pragma once
+// GifEncoder: builds one animated GIF89a from a stream of frames.
+//
+// Usage per recording: Reset(), Begin(header), AddFrame(...) any number of
+// times, Finish(last_delay_cs), then Save(path) any number of times.
+//
+// Timing: the delay handed over with a frame is how long the frame before it
+// stayed on screen. The encoder therefore holds the newest frame back until the
+// next AddFrame (or Finish) tells it how long that frame lasted. The delay given
+// with the very first frame has no frame to apply to and is ignored.
+//
+// AddFrame returns at once: decoding, diffing and LZW run on an encoder thread.
+// Save waits for pending work and writes to a temporary file that is renamed
+// over the target only when complete.
+//
+// Errors are remembered (error() reports the first one until the next Reset())
+// but never block later calls: a bad frame is skipped and the recording goes
+// on, and a failed Save can be retried under another path. A recorder must not
+// lose a whole recording to one unreadable frame or one full disk.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "image/picture.h"
+
+namespace gif {
+
+struct GifHeaderInfo {
+    uint16_t width = 0;
+    uint16_t height = 0;
+    int32_t flags = 1;      // bit 0: loop forever (NETSCAPE2.0 extension)
+    std::string comment;   // bytes written as they stand (the caller encodes them)
+};
+
+struct GifFrameInfo {
+    // Hundredths of a second. Wider than the 16-bit field of the file: delays
+    // over 65535 are split across continuation frames instead of wrapping.
+    int64_t delay_cs = 60;
+};
+
+enum class Status {
+    Ok,
+    NotBegun,        // AddFrame/Finish/Save before Begin
+    BadImage,        // bytes or file that do not decode to a picture
+    SizeMismatch,    // (reserved) frame size cannot be placed
+    WriteFailed,     // the file could not be written or renamed
+};
+
+const char* StatusText(Status s);
+
+// Turns an image file (for example a JPEG) into a picture. Supplied by the
+// caller so that this library needs no OS or codec of its own.
+using FileDecoder = std::function<std::optional<image::Picture>(const std::string& path)>;
+
+// Writes bytes to a temporary path and renames them over the target.
+// The default uses the C library; Windows callers pass one built on the W API
+// so that paths in any language work.
+struct FileSink {
+    std::function<bool(const std::string& path, const uint8_t* data, size_t size)> write_file;
+    std::function<bool(const std::string& from, const std::string& to)> replace_file;
+    std::function<void(const std::string& path)> remove_file;
+};
+
+// The C library on most systems; CreateFileW/MoveFileExW on Windows.
+FileSink DefaultFileSink();
+
+class GifEncoder {
+public:
+    GifEncoder();
+    ~GifEncoder();
+    GifEncoder(const GifEncoder&) = delete;
+    GifEncoder& operator=(const GifEncoder&) = delete;
+
+    void SetFileDecoder(FileDecoder decoder);
+    void SetFileSink(FileSink sink);
+
+    // Drops every frame and the header; the encoder holds nothing afterwards.
+    void Reset();
+    // Starts an empty animation of the header's size with its comment.
+    Status Begin(const GifHeaderInfo& header);
+    // Appends a frame from BMP file bytes. Frames smaller or larger than the
+    // logical screen are placed at (0, 0) and clipped to it.
+    Status AddFrame(const GifFrameInfo& info, const uint8_t* bmp, size_t size);
+    // Appends a frame from an image file, decoded by the FileDecoder.
+    Status AddFrameFromFile(const GifFrameInfo& info, const std::string& path);
+    // Appends a frame already decoded.
+    Status AddPicture(const GifFrameInfo& info, image::Picture picture);
+    // Gives the newest frame its display time. Calling it again replaces it.
+    Status Finish(int64_t last_delay_cs);
+    // Writes the animation. An animation without frames is written as one
+    // transparent frame of the header's size, so that decoders open it.
+    Status Save(const std::string& path);
+
+    bool begun() const;
+    // Frames offered / frames that reached the file (identical ones merge).
+    uint64_t frames_in() const;
+    uint64_t frames_out() const;
+    Status error() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace gif

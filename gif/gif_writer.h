@@ -1,0 +1,23 @@
+#pragma once
+// Lays out a GIF89a file from encoded images.
+#include <cstdint>
+#include <vector>
+
+#include "gif/gif_encoder.h"
+
+namespace gif {
+
+// One image of the animation and how long it stays on screen.
+struct FrameRecord {
+    std::vector<uint8_t> image;  // descriptor, local colour table, image data
+    bool transparent = false;
+    uint8_t transparent_index = 0;
+    int64_t delay_cs = 0;
+};
+
+// Header, loop and comment extensions, every frame with its graphic control
+// extension (disposal "do not dispose": each image paints over the last),
+// trailer. Delays go through PlanDelays.
+std::vector<uint8_t> WriteGif(const GifHeaderInfo& header, const std::vector<FrameRecord>& frames);
+
+}  // namespace gif

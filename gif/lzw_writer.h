@@ -1,0 +1,31 @@
+#pragma once
+// GIF LZW compression of one image's colour indices.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace gif {
+
+// Smallest LZW minimum code size (2..8) that holds indices below `colors`.
+int MinCodeSize(int colors);
+
+// Appends the image data of a GIF table-based image: the minimum code size
+// byte, the compressed codes in sub-blocks of at most 255 bytes, and the
+// block terminator. Every index must be below 1 << min_code_size.
+class LzwWriter {
+public:
+    LzwWriter();
+    void Encode(const uint8_t* indices, size_t count, int min_code_size, std::vector<uint8_t>& out);
+
+private:
+    void ResetTable();
+
+    int root_bits_ = 0;
+    // Codes for a root code followed by one index: dense, as short strings
+    // are the most frequent lookups.
+    std::vector<uint16_t> root_next_;
+    // Longer strings: open addressing, each slot (prefix << 8 | index) << 12 | code.
+    std::vector<uint32_t> hash_;
+};
+
+}  // namespace gif

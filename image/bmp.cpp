@@ -1,0 +1,237 @@
+#include "image/bmp.h"
+
+#include <cstring>
+
+namespace image {
+namespace {
+
+constexpr size_t kFileHeaderSize = 14;
+constexpr uint32_t kBiRgb = 0;
+constexpr uint32_t kBiBitfields = 3;
+constexpr uint32_t kBiAlphaBitfields = 6;
+
+uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
+
+void Put16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// One colour channel described by a bit mask, scaled to 8 bits.
+struct Channel {
+    uint32_t mask = 0;
+    int shift = 0;
+    int bits = 0;
+
+    bool Set(uint32_t m) {
+        mask = m;
+        shift = 0;
+        bits = 0;
+        if (m == 0) return true;
+        while (!((m >> shift) & 1u)) ++shift;
+        uint32_t v = m >> shift;
+        while (v & 1u) {
+            ++bits;
+            v >>= 1;
+        }
+        return v == 0;  // the mask must be one run of bits
+    }
+    uint32_t Get(uint32_t px) const {
+        if (bits == 0) return 0;
+        uint32_t v = (px & mask) >> shift;
+        if (bits >= 8) return v >> (bits - 8);
+        return v * 255u / ((1u << bits) - 1u);
+    }
+};
+
+std::optional<Picture> Fail(BmpError e, BmpError* error) {
+    if (error) *error = e;
+    return std::nullopt;
+}
+
+}  // namespace
+
+const char* BmpErrorText(BmpError e) {
+    switch (e) {
+        case BmpError::None: return "ok";
+        case BmpError::Truncated: return "file is truncated";
+        case BmpError::NotBmp: return "not a BMP file";
+        case BmpError::BadHeader: return "unsupported or damaged BMP header";
+        case BmpError::BadSize: return "bad picture size";
+        case BmpError::UnsupportedFormat: return "unsupported bit count or compression";
+        case BmpError::BadPalette: return "bad palette";
+        case BmpError::PixelsOutOfRange: return "pixel data runs past the end of the file";
+    }
+    return "unknown error";
+}
+
+std::optional<Picture> DecodeBmp(const uint8_t* data, size_t size, BmpError* error) {
+    if (error) *error = BmpError::None;
+    if (!data || size < kFileHeaderSize + 4) return Fail(BmpError::Truncated, error);
+    if (data[0] != 'B' || data[1] != 'M') return Fail(BmpError::NotBmp, error);
+    const uint64_t pixel_offset = U32(data + 10);
+    const uint8_t* info = data + kFileHeaderSize;
+    const uint32_t info_size = U32(info);
+    if (info_size != 40 && info_size != 52 && info_size != 56 && info_size != 108 && info_size != 124)
+        return Fail(BmpError::BadHeader, error);
+    if (kFileHeaderSize + uint64_t(info_size) > size) return Fail(BmpError::Truncated, error);
+
+    const int64_t width = I32(info + 4);
+    const int64_t raw_height = I32(info + 8);
+    const uint16_t planes = U16(info + 12);
+    const uint16_t bpp = U16(info + 14);
+    const uint32_t compression = U32(info + 16);
+    const uint32_t colors_used = U32(info + 32);
+    if (planes != 1) return Fail(BmpError::BadHeader, error);
+
+    const bool top_down = raw_height < 0;
+    const int64_t height = top_down ? -raw_height : raw_height;
+    if (width <= 0 || height <= 0 || width > kMaxBmpSide || height > kMaxBmpSide ||
+        uint64_t(width) * uint64_t(height) > kMaxBmpPixels)
+        return Fail(BmpError::BadSize, error);
+
+    // Where the palette or the masks that follow a 40-byte header start.
+    uint64_t after_header = kFileHeaderSize + uint64_t(info_size);
+    Channel red, green, blue;
+    bool paletted = false;
+    switch (bpp) {
+        case 1: case 4: case 8:
+            if (compression != kBiRgb) return Fail(BmpError::UnsupportedFormat, error);
+            paletted = true;
+            break;
+        case 24:
+            if (compression != kBiRgb) return Fail(BmpError::UnsupportedFormat, error);
+            break;
+        case 16: case 32:
+            if (compression == kBiRgb) {
+                if (bpp == 16) {
+                    red.Set(0x7C00);
+                    green.Set(0x03E0);
+                    blue.Set(0x001F);
+                } else {
+                    red.Set(0x00FF0000);
+                    green.Set(0x0000FF00);
+                    blue.Set(0x000000FF);
+                }
+            } else if (compression == kBiBitfields || compression == kBiAlphaBitfields) {
+                const uint8_t* masks = info + 40;
+                if (info_size == 40) {
+                    const uint64_t mask_bytes = compression == kBiBitfields ? 12 : 16;
+                    if (after_header + mask_bytes > size) return Fail(BmpError::Truncated, error);
+                    masks = data + after_header;
+                    after_header += mask_bytes;
+                }
+                if (!red.Set(U32(masks)) || !green.Set(U32(masks + 4)) || !blue.Set(U32(masks + 8)))
+                    return Fail(BmpError::UnsupportedFormat, error);
+            } else {
+                return Fail(BmpError::UnsupportedFormat, error);
+            }
+            break;
+        default:
+            return Fail(BmpError::UnsupportedFormat, error);
+    }
+
+    uint32_t palette[256];
+    uint32_t palette_count = 0;
+    if (paletted) {
+        const uint32_t max_colors = 1u << bpp;
+        palette_count = colors_used ? colors_used : max_colors;
+        if (palette_count > max_colors) return Fail(BmpError::BadPalette, error);
+        if (after_header + uint64_t(palette_count) * 4 > size) return Fail(BmpError::BadPalette, error);
+        const uint8_t* p = data + after_header;
+        for (uint32_t i = 0; i < palette_count; ++i, p += 4) palette[i] = Rgb(p[2], p[1], p[0]);
+        // Indices past a short palette show black instead of reading beyond it.
+        for (uint32_t i = palette_count; i < max_colors; ++i) palette[i] = 0xFF000000u;
+    }
+
+    const uint64_t stride = ((uint64_t(width) * bpp + 31) / 32) * 4;
+    if (pixel_offset > size || stride * uint64_t(height) > size - pixel_offset)
+        return Fail(BmpError::PixelsOutOfRange, error);
+
+    Picture pic(static_cast<int>(width), static_cast<int>(height));
+    const int w = int(width);
+    for (int64_t y = 0; y < height; ++y) {
+        const uint8_t* row = data + pixel_offset + stride * uint64_t(y);
+        const int out_y = int(top_down ? y : height - 1 - y);
+        uint32_t* out = &pic.pixels[size_t(out_y) * size_t(w)];
+        switch (bpp) {
+            case 1:
+                for (int x = 0; x < w; ++x) out[x] = palette[(row[x >> 3] >> (7 - (x & 7))) & 1];
+                break;
+            case 4:
+                for (int x = 0; x < w; ++x) out[x] = palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
+                break;
+            case 8:
+                for (int x = 0; x < w; ++x) out[x] = palette[row[x]];
+                break;
+            case 16:
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t px = U16(row + 2 * x);
+                    out[x] = 0xFF000000u | (red.Get(px) << 16) | (green.Get(px) << 8) | blue.Get(px);
+                }
+                break;
+            case 24:
+                for (int x = 0; x < w; ++x, row += 3) out[x] = Rgb(row[2], row[1], row[0]);
+                break;
+            case 32:
+                if (compression == kBiRgb) {
+                    std::memcpy(out, row, size_t(w) * 4);
+                    for (int x = 0; x < w; ++x) out[x] |= 0xFF000000u;
+                } else {
+                    for (int x = 0; x < w; ++x) {
+                        const uint32_t px = U32(row + 4 * x);
+                        out[x] = 0xFF000000u | (red.Get(px) << 16) | (green.Get(px) << 8) | blue.Get(px);
+                    }
+                }
+                break;
+        }
+    }
+    return pic;
+}
+
+std::vector<uint8_t> EncodeBmp(const Picture& picture) {
+    const uint32_t w = uint32_t(picture.width);
+    const uint32_t h = uint32_t(picture.height);
+    const uint32_t image_bytes = w * h * 4;
+    std::vector<uint8_t> out;
+    out.reserve(54 + size_t(image_bytes));
+    out.push_back('B');
+    out.push_back('M');
+    Put32(out, 54 + image_bytes);
+    Put32(out, 0);
+    Put32(out, 54);
+    Put32(out, 40);
+    Put32(out, w);
+    Put32(out, h);  // positive: bottom-up rows
+    Put16(out, 1);
+    Put16(out, 32);
+    Put32(out, kBiRgb);
+    Put32(out, image_bytes);
+    Put32(out, 2835);  // 72 dpi
+    Put32(out, 2835);
+    Put32(out, 0);
+    Put32(out, 0);
+    const size_t row_bytes = size_t(w) * 4;
+    out.resize(54 + size_t(image_bytes));
+    for (uint32_t y = 0; y < h; ++y) {
+        const uint32_t* src = &picture.pixels[size_t(h - 1 - y) * w];
+        uint8_t* dst = out.data() + 54 + row_bytes * y;
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t px = src[x];
+            dst[4 * x] = uint8_t(px);
+            dst[4 * x + 1] = uint8_t(px >> 8);
+            dst[4 * x + 2] = uint8_t(px >> 16);
+            dst[4 * x + 3] = uint8_t(px >> 24);
+        }
+    }
+    return out;
+}
+
+}  // namespace image

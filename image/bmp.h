@@ -1,0 +1,42 @@
+#pragma once
+// BMP files: the screen snapshot and canvas format of the recorder.
+//
+// Decoding accepts BITMAPINFOHEADER and the V2..V5 headers with 1/4/8-bit
+// palettes, 16/24/32-bit pixels, bottom-up or top-down rows, BI_RGB and
+// BI_BITFIELDS. Every size and offset is checked against the buffer; anything
+// that does not fit is an error, never a read past the end. Alpha in the file
+// is ignored: screen captures often store 0 there, so every decoded pixel is
+// opaque.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "image/picture.h"
+
+namespace image {
+
+enum class BmpError {
+    None,
+    Truncated,          // shorter than the headers it announces
+    NotBmp,             // no "BM" signature
+    BadHeader,          // unknown info header size, planes != 1
+    BadSize,            // zero, negative or too large width/height
+    UnsupportedFormat,  // bit count or compression not handled
+    BadPalette,         // palette count larger than the bit depth allows or past the end
+    PixelsOutOfRange,   // pixel rows run past the end of the data
+};
+
+const char* BmpErrorText(BmpError e);
+
+// Largest picture accepted, in pixels per side and in total.
+constexpr int kMaxBmpSide = 32768;
+constexpr uint64_t kMaxBmpPixels = uint64_t(1) << 27;
+
+std::optional<Picture> DecodeBmp(const uint8_t* data, size_t size, BmpError* error = nullptr);
+
+// 32-bit bottom-up BI_RGB file with a BITMAPINFOHEADER; pixels stored as
+// they are in the picture (B, G, R, A bytes).
+std::vector<uint8_t> EncodeBmp(const Picture& picture);
+
+}  // namespace image

@@ -1,0 +1,32 @@
+#pragma once
+// A picture in memory: 32-bit pixels, top-down rows, no padding.
+// Each pixel is 0xAARRGGBB, which is the byte order B, G, R, A on a
+// little-endian machine: the layout of a 32-bit Windows DIB.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace image {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // width * height values, row 0 at the top
+
+    Picture() = default;
+    Picture(int w, int h, uint32_t fill = 0xFF000000u)
+        : width(w > 0 ? w : 0), height(h > 0 ? h : 0),
+          pixels(static_cast<size_t>(width) * static_cast<size_t>(height), fill) {}
+
+    bool empty() const { return width == 0 || height == 0; }
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    uint32_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+    const uint32_t* row(int y) const { return pixels.data() + static_cast<size_t>(y) * width; }
+    uint32_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
+};
+
+inline uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) {
+    return 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+}
+
+}  // namespace image

@@ -1,0 +1,100 @@
+// Test-only. When TOVRIK_E2E_DUMP names a file (a Windows path), EndProgram
+// writes the main window's units there as UTF-8, tab-separated, one line per
+// unit, so the end-to-end tests can read what pixels cannot tell them: list
+// items, check states, and which units are clipped away. Without the variable
+// nothing happens.
+#include <cstdio>
+
+#include "platform/win32/text.h"
+#include "platform/win32/win32_platform.h"
+
+namespace platform::win32 {
+
+namespace {
+
+const char* KindName(ui::UnitKind kind) {
+    switch (kind) {
+        case ui::UnitKind::Button: return "Button";
+        case ui::UnitKind::CheckBox: return "CheckBox";
+        case ui::UnitKind::RadioButton: return "RadioButton";
+        case ui::UnitKind::DropDownList: return "DropDownList";
+        case ui::UnitKind::Label: return "Label";
+        case ui::UnitKind::GroupBox: return "GroupBox";
+        case ui::UnitKind::Canvas: return "Canvas";
+        case ui::UnitKind::Timer: return "Timer";
+        case ui::UnitKind::SaveDialog: return "SaveDialog";
+    }
+    return "?";
+}
+
+std::string TextOf(HWND hwnd) {
+    wchar_t buffer[512] = {};
+    GetWindowTextW(hwnd, buffer, 512);
+    return Utf8(std::wstring(buffer));
+}
+
+std::string ClassOf(HWND hwnd) {
+    wchar_t buffer[128] = {};
+    GetClassNameW(hwnd, buffer, 128);
+    return Utf8(std::wstring(buffer));
+}
+
+}  // namespace
+
+void WriteE2eDump(const Win32Platform& os) {
+    wchar_t target[1024] = {};
+    DWORD n = GetEnvironmentVariableW(L"TOVRIK_E2E_DUMP", target, 1024);
+    if (n == 0 || n >= 1024) return;
+    Win32Window* window = os.MainWindow();
+    if (!window) return;
+
+    std::string out;
+    char line[256];
+    RECT outer{};
+    GetWindowRect(window->hwnd(), &outer);
+    std::snprintf(line, sizeof line, "\t%ld,%ld,%ld,%ld\ticonic=%d\n", outer.left, outer.top,
+                  outer.right - outer.left, outer.bottom - outer.top, IsIconic(window->hwnd()) ? 1 : 0);
+    out += "window\t" + TextOf(window->hwnd()) + line;
+
+    for (const UnitEntry& entry : window->entries()) {
+        const ui::UnitLayout& unit = *entry.layout;
+        out += std::string("unit\t") + unit.name + "\t" + KindName(unit.kind);
+        if (!entry.hwnd) {
+            out += "\t-\t-\t-\tseen=0\tchecked=0\tenabled=1\tvisible=0\titems=\n";
+            continue;
+        }
+        HWND hwnd = entry.hwnd;
+        RECT rect{};
+        GetWindowRect(hwnd, &rect);
+        MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&rect), 2);
+        std::string text = TextOf(hwnd);
+        std::string items;
+        if (unit.kind == ui::UnitKind::DropDownList) {
+            LRESULT count = SendMessageW(hwnd, CB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < count; ++i) {
+                wchar_t item[256] = {};
+                if (SendMessageW(hwnd, CB_GETLBTEXTLEN, i, 0) < 255)
+                    SendMessageW(hwnd, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+                items += (i ? "|" : "") + Utf8(std::wstring(item));
+            }
+            auto* list = static_cast<platform::DropDownList*>(entry.unit.get());
+            text = list->Text();
+        }
+        const bool checkable = unit.kind == ui::UnitKind::CheckBox || unit.kind == ui::UnitKind::RadioButton;
+        std::snprintf(line, sizeof line, "\t%ld,%ld,%ld,%ld\tseen=%d\tchecked=%d\tenabled=%d\tvisible=%d\titems=",
+                      rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                      UnitSeenOnScreen(hwnd) ? 1 : 0,
+                      checkable && SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0,
+                      IsWindowEnabled(hwnd) ? 1 : 0, IsWindowVisible(hwnd) ? 1 : 0);
+        out += "\t" + ClassOf(hwnd) + "\t" + text + line + items + "\n";
+    }
+    out += "last_error\t" + LastErrorText() + "\n";
+
+    HANDLE file = CreateFileW(target, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD wrote = 0;
+    WriteFile(file, out.data(), static_cast<DWORD>(out.size()), &wrote, nullptr);
+    CloseHandle(file);
+}
+
+}  // namespace platform::win32

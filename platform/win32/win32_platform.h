@@ -1,0 +1,180 @@
+#pragma once
+// The Win32 backend: platform::Platform on the W API.
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "ui/layout.h"
+
+namespace platform::win32 {
+
+class Win32Platform;
+
+// One unit as the window knows it: its layout row, its HWND (none for
+// timers and dialogs) and the portable object the routines hold.
+struct UnitEntry {
+    const ui::UnitLayout* layout = nullptr;
+    HWND hwnd = nullptr;
+    int id = 0;  // control id, or timer id
+    std::unique_ptr<platform::Unit> unit;
+};
+
+class Win32Window : public platform::Window {
+public:
+    Win32Window(Win32Platform& os, const ui::WindowLayout& layout);
+    ~Win32Window() override;
+
+    bool Create();
+    void Show();
+
+    WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(hwnd_); }
+    std::string Title() const override;
+    void SetTitle(const std::string& title) override;
+    WindowState State() const override;
+    void SetState(WindowState state) override;
+    int Left() const override;
+    int Top() const override;
+    int Width() const override;
+    int Height() const override;
+    void SetLeft(int value) override;
+    void SetTop(int value) override;
+    void SetWidth(int value) override;
+    void SetHeight(int value) override;
+    void Destroy() override;
+    Unit* FindUnit(const std::string& name) override;
+
+    HWND hwnd() const { return hwnd_; }
+    bool destroyed() const { return destroyed_; }
+    const ui::WindowLayout& layout() const { return layout_; }
+    const std::vector<UnitEntry>& entries() const { return entries_; }
+    Win32Platform& os() { return os_; }
+
+    // Keys the window takes before dialog navigation: Esc and Alt+letter.
+    bool PreTranslate(const MSG& msg);
+
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+    // Group boxes pass their children's notifications to the top-level window.
+    static LRESULT CALLBACK GroupProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+private:
+    LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
+    bool CreateUnit(UnitEntry& entry);
+    HWND ParentOf(const ui::UnitLayout& unit) const;
+    void OnCommand(HWND control, int code);
+    void OnTimer(UINT_PTR id);
+    HBRUSH ColourFor(HDC dc, HWND control);
+    void MovePart(int left, int top, int width, int height, UINT flags);
+
+    Win32Platform& os_;
+    const ui::WindowLayout& layout_;
+    HWND hwnd_ = nullptr;
+    HBRUSH background_ = nullptr;
+    HBRUSH white_ = nullptr;
+    bool destroyed_ = false;
+    std::vector<UnitEntry> entries_;
+};
+
+class Win32Platform : public platform::Platform {
+public:
+    Win32Platform(HINSTANCE instance);
+    ~Win32Platform() override;
+
+    Window& LoadWindow(const ui::WindowLayout& layout, const std::function<void(Window&)>& created) override;
+    void RunMessageLoop() override;
+    void ProcessPendingEvents() override;
+    void RegisterCleanup(std::function<void()> cleanup) override;
+    [[noreturn]] void EndProgram(int exit_code) override;
+    std::string RunDir() const override;
+
+    int ScreenWidth() const override;
+    int ScreenHeight() const override;
+    Point PointerPosition() const override;
+    Bytes SnapshotScreen() override;
+
+    void SetForegroundWindow(WindowHandle window) override;
+    void FlashWindow(WindowHandle window, bool invert) override;
+
+    int32_t RegisterHotKey(WindowHandle owner, Label& receiver, uint32_t modifiers, uint32_t virtual_key) override;
+    bool RevokeHotKey(WindowHandle owner, int32_t id) override;
+
+    bool PathExists(const std::string& path) const override;
+    bool MakeDirectory(const std::string& path) override;
+    bool RemoveFile(const std::string& path) override;
+    std::optional<Bytes> ReadBytes(const std::string& path) const override;
+    bool WriteBytes(const std::string& path, const Bytes& bytes) override;
+    bool MoveFileOver(const std::string& from, const std::string& to) override;
+    bool SetHiddenAttribute(const std::string& path) override;
+
+    std::optional<std::string> ToCodePage936(const std::string& utf8) const override;
+    std::optional<std::string> FromCodePage936(const std::string& bytes) const override;
+
+    void ShowMessage(const std::string& text, uint32_t style, const std::string& title) override;
+    std::string BrowseForFolder(const std::string& title) override;
+    void ShowFolder(const std::string& path) override;
+
+    bool ConvertBmpToJpeg(const std::string& bmp_path, const std::string& jpeg_path, bool grayscale,
+                          int quality) override;
+    std::optional<image::Picture> DecodeImageFile(const std::string& path) override;
+
+    bool AttachSkin(const std::string& library_path, const uint8_t* skin, int32_t skin_size, const char* text,
+                    int32_t a, int32_t b, int32_t c) override;
+
+    // Backend-internal.
+    HINSTANCE instance() const { return instance_; }
+    HFONT font() const { return font_; }
+    // The first window loaded and still open: owner of dialogs and message boxes.
+    HWND MainHwnd() const;
+    Win32Window* MainWindow() const;
+    void OnHotKey(HWND owner, WPARAM wparam, LPARAM lparam);
+    // The window is gone: free it once no handler of it runs any more.
+    void Retire(Win32Window* window);
+    // Handlers run between Enter and Leave; windows retire when none runs.
+    void EnterHandler() { ++handler_depth_; }
+    void LeaveHandler() { --handler_depth_; }
+
+private:
+    bool Dispatch(MSG& msg);
+    void FreeRetired();
+    void RegisterClasses();
+
+    HINSTANCE instance_;
+    HFONT font_ = nullptr;
+    bool com_ready_ = false;
+    int handler_depth_ = 0;
+    std::vector<std::unique_ptr<Win32Window>> windows_;
+    std::vector<std::unique_ptr<Win32Window>> retired_;
+    std::vector<std::function<void()>> cleanups_;
+    struct HotKey {
+        HWND owner;
+        Label* receiver;
+    };
+    std::map<int32_t, HotKey> hot_keys_;
+    int32_t next_hot_key_ = 1;
+
+    // Screen snapshots reuse one DIB section while the screen size holds.
+    HBITMAP snapshot_bitmap_ = nullptr;
+    void* snapshot_bits_ = nullptr;
+    int snapshot_width_ = 0, snapshot_height_ = 0;
+};
+
+LRESULT CALLBACK CanvasProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Window class names of ours.
+constexpr const wchar_t* kWindowClass = L"TovrikWindow";
+constexpr const wchar_t* kGroupClass = L"TovrikGroup";
+constexpr const wchar_t* kCanvasClass = L"TovrikCanvas";
+
+// Whether any part of a unit's window lies inside all its parents' client areas.
+bool UnitSeenOnScreen(HWND hwnd);
+
+// Test-only: writes the units of the main window to the file named by
+// TOVRIK_E2E_DUMP, if that variable is set (see e2e_dump.cpp).
+void WriteE2eDump(const Win32Platform& os);
+
+}  // namespace platform::win32

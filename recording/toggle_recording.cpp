@@ -1,0 +1,111 @@
+#include "recording/toggle_recording.h"
+
+#include <string>
+
+#include "recording/frame_interval.h"
+
+namespace recording {
+
+const char kIdleCaption[] = "开始录制GIF(F2)";
+const char kRecordingCaption[] = "停止录制GIF(F2)";
+const char kRecordingTitle[] = "录制中...";
+const char kIdleTitle[] = "GIF录制工具";
+const char kComment[] = "tovrik学习->Vantor屏幕录象";
+
+namespace {
+
+const char kSaveFailedTitle[] = "保存失败";
+
+std::string CommentBytes(app::Globals& g) {
+    // The comment is plain code page 936 text; it always encodes.
+    auto bytes = g.os.ToCodePage936(kComment);
+    return bytes ? *bytes : std::string();
+}
+
+void Start(app::Globals& g) {
+    ui::MainWindow& w = *g.mainWindow;
+    w.window.SetState(platform::WindowState::Minimized);
+    w.按钮录象.SetCaption(kRecordingCaption);
+    w.window.SetTitle(kRecordingTitle);
+    g.GifAnimation->Reset();
+    g.GifHeaderInfo->width = static_cast<uint16_t>(g.CaptureRegion->width);
+    g.GifHeaderInfo->height = static_cast<uint16_t>(g.CaptureRegion->height);
+    w.画板1.SetWidth(g.os.ScreenWidth());
+    w.画板1.SetHeight(g.os.ScreenHeight());
+    g.GifHeaderInfo->flags = 1;
+    g.GifHeaderInfo->comment = CommentBytes(g);
+    g.GifAnimation->Begin(*g.GifHeaderInfo);
+    g.pendingDelay = PeriodCs(w);
+    g.lastSnapshot.clear();
+    w.按钮保存.SetEnabled(false);
+    w.时钟1.SetInterval(static_cast<int32_t>(FrameIntervalMs(w)));
+}
+
+// Saves into the storage directory under the lowest free number. When that
+// fails (a missing or read-only directory, a full disk) the recording is not
+// dropped: the user is asked where to put it instead.
+void AutoSave(app::Globals& g) {
+    for (long long n = 0;; ++n) {
+        g.os.ProcessPendingEvents();
+        std::string path = g.storageDir + "\\tovrik" + std::to_string(n) + ".GIF";
+        if (g.os.PathExists(path)) continue;
+        if (g.GifAnimation->Save(path) != gif::Status::Ok) SaveAs(g);
+        return;
+    }
+}
+
+void Stop(app::Globals& g) {
+    ui::MainWindow& w = *g.mainWindow;
+    w.window.SetState(platform::WindowState::Normal);
+    w.window.SetTitle(kIdleTitle);
+    g.os.SetForegroundWindow(w.window.Handle());
+    g.os.FlashWindow(w.window.Handle(), true);
+    w.按钮录象.SetCaption(kIdleCaption);
+    w.时钟1.SetInterval(0);
+    // The still time since the last frame belongs to that frame.
+    g.GifAnimation->Finish(g.pendingDelay);
+    w.按钮保存.SetEnabled(true);
+
+    g.stopRunning = true;
+    g.os.ProcessPendingEvents();
+    g.os.RemoveFile(g.os.RunDir() + "\\temp.bmp");
+    g.os.RemoveFile(g.os.RunDir() + "\\temp.jpg");
+    if (w.选择框自动保存.Checked()) AutoSave(g);
+    else SaveAs(g);
+    g.stopRunning = false;
+}
+
+}  // namespace
+
+void ToggleRecording(app::Globals& g) {
+    // A press that arrives while a tick or a stop is busy would otherwise
+    // reset or interleave with the animation being finished: run it after.
+    if (g.tickRunning || g.stopRunning) {
+        g.toggleDeferred = true;
+        return;
+    }
+    if (g.mainWindow->按钮录象.Caption() == kIdleCaption) {
+        Start(g);
+    } else {
+        Stop(g);
+        RunDeferredToggle(g);
+    }
+}
+
+void RunDeferredToggle(app::Globals& g) {
+    if (!g.toggleDeferred || g.tickRunning || g.stopRunning) return;
+    g.toggleDeferred = false;
+    ToggleRecording(g);
+}
+
+void SaveAs(app::Globals& g) {
+    ui::MainWindow& w = *g.mainWindow;
+    if (!g.GifAnimation->begun()) return;  // nothing recorded yet
+    if (!w.通用对话框1.Show()) return;
+    std::string path = w.通用对话框1.FileName();
+    if (g.GifAnimation->Save(path) != gif::Status::Ok)
+        g.os.ShowMessage("GIF图片未能保存到：\r\n" + path + "\r\n录象仍在内存中，可用“另存GIF图片”换个位置保存。", 0x30,
+                         kSaveFailedTitle);
+}
+
+}  // namespace recording

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing tovrik needs on Debian 12.
+# Safe to run again: it installs only what is missing.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config python3
+  libgtest-dev libgif-dev libjpeg-dev
+  mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
+  wine wine32 wine64
+  xvfb xdotool x11-utils x11-apps imagemagick ffmpeg gifsicle python3-pil
+  fonts-wqy-microhei
+)
+
+sudo_if_needed() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  sudo_if_needed dpkg --add-architecture i386
+  need_update=1
+fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  sudo_if_needed apt-get update -qq
+  sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+elif [ -n "${need_update:-}" ]; then
+  sudo_if_needed apt-get update -qq
+fi

@@ -1,0 +1,396 @@
+// Animations written by GifEncoder, read back with giflib and replayed.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "gif/frame_timing.h"
+#include "gif/gif_encoder.h"
+#include "image/bmp.h"
+#include "tests/gif_test_util.h"
+
+namespace {
+
+using giftest::DecodedGif;
+using giftest::Rng;
+using image::Picture;
+using image::Rgb;
+
+struct Input {
+    Picture picture;
+    int64_t delay = 10;  // how long the frame before this one was shown
+};
+
+enum class Feed { Picture, Bmp };
+
+// Runs a whole recording and decodes the file it saves.
+DecodedGif Record(const std::vector<Input>& frames, std::optional<int64_t> finish, gif::GifHeaderInfo header,
+                  Feed feed = Feed::Picture, gif::GifEncoder* used = nullptr) {
+    gif::GifEncoder local;
+    gif::GifEncoder& enc = used ? *used : local;
+    enc.Reset();
+    EXPECT_EQ(enc.Begin(header), gif::Status::Ok);
+    for (const Input& f : frames) {
+        gif::GifFrameInfo info;
+        info.delay_cs = f.delay;
+        if (feed == Feed::Bmp) {
+            const auto bmp = image::EncodeBmp(f.picture);
+            EXPECT_EQ(enc.AddFrame(info, bmp.data(), bmp.size()), gif::Status::Ok);
+        } else {
+            EXPECT_EQ(enc.AddPicture(info, f.picture), gif::Status::Ok);
+        }
+    }
+    if (finish) {
+        EXPECT_EQ(enc.Finish(*finish), gif::Status::Ok);
+    }
+    const std::string path = giftest::TempPath("out.gif");
+    EXPECT_EQ(enc.Save(path), gif::Status::Ok);
+    const auto bytes = giftest::ReadFile(path);
+    std::remove(path.c_str());
+    return giftest::DecodeGif(bytes);
+}
+
+// What a viewer should show: each frame pasted at (0, 0) over the last one,
+// lasting until the next frame's delay; equal neighbours merged.
+std::vector<giftest::Shown> Expected(const std::vector<Input>& frames, int64_t last, int width, int height) {
+    std::vector<giftest::Shown> out;
+    Picture canvas(width, height, 0u);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const Picture& p = frames[i].picture;
+        for (int y = 0; y < std::min(p.height, height); ++y)
+            for (int x = 0; x < std::min(p.width, width); ++x) canvas.at(x, y) = p.at(x, y) | 0xFF000000u;
+        const int64_t d = i + 1 < frames.size() ? frames[i + 1].delay : last;
+        if (!out.empty() && out.back().picture.pixels == canvas.pixels) {
+            out.back().duration += d;
+        } else {
+            out.push_back({canvas, d});
+        }
+    }
+    return out;
+}
+
+void ExpectSameShow(const DecodedGif& got, const std::vector<giftest::Shown>& want) {
+    ASSERT_TRUE(got.ok);
+    ASSERT_EQ(got.shown.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got.shown[i].duration, want[i].duration) << "picture " << i;
+        size_t wrong = 0;
+        for (size_t k = 0; k < want[i].picture.pixels.size(); ++k)
+            wrong += got.shown[i].picture.pixels[k] != want[i].picture.pixels[k];
+        EXPECT_EQ(wrong, 0u) << "pixels differ in picture " << i;
+    }
+}
+
+// --- Picture makers -------------------------------------------------------
+
+Picture Desktop(int w, int h) {
+    Picture p(w, h, Rgb(0, 120, 215));
+    for (int y = h / 4; y < h * 3 / 4; ++y)
+        for (int x = w / 5; x < w * 4 / 5; ++x) p.at(x, y) = y == h / 4 ? Rgb(30, 30, 30) : Rgb(250, 250, 250);
+    return p;
+}
+
+void Block(Picture& p, int x0, int y0, int w, int h, uint32_t c) {
+    for (int y = y0; y < y0 + h && y < p.height; ++y)
+        for (int x = x0; x < x0 + w && x < p.width; ++x) p.at(x, y) = c;
+}
+
+std::vector<Input> Typing() {
+    std::vector<Input> v;
+    Picture p = Desktop(64, 48);
+    for (int i = 0; i < 8; ++i) {
+        Block(p, 14 + i * 4, 20, 3, 5, Rgb(0, 0, 0));
+        Picture q = p;
+        for (uint32_t& px : q.pixels) px &= 0x00FFFFFFu;  // captures often carry alpha 0
+        v.push_back({q, 3 + i});
+    }
+    return v;
+}
+
+std::vector<Input> Pointer() {
+    std::vector<Input> v;
+    const int xs[] = {2, 10, 30, 31, 50, 2};
+    for (int i = 0; i < 6; ++i) {
+        Picture p = Desktop(64, 48);
+        Block(p, xs[i], 5 + i * 6, 5, 8, Rgb(255, 255, 255));
+        Block(p, xs[i] + 1, 6 + i * 6, 3, 6, Rgb(0, 0, 0));
+        v.push_back({p, 4});
+    }
+    return v;
+}
+
+Picture Page(int w, int h, int offset) {
+    Picture p(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int row = y + offset;
+            const int c = ((row / 3) * 7 + (x / 5)) % 40;
+            p.at(x, y) = (row % 4 == 3) ? Rgb(255, 255, 255) : Rgb(uint8_t(c * 6), uint8_t(200 - c * 3), uint8_t(c * 2));
+        }
+    return p;
+}
+
+std::vector<Input> Scroll() {
+    std::vector<Input> v;
+    for (int i = 0; i < 6; ++i) v.push_back({Page(80, 60, i * 2), 5});
+    return v;
+}
+
+std::vector<Input> Repeats() {
+    const Picture a = Desktop(32, 32);
+    Picture b = a;
+    Block(b, 3, 3, 4, 4, Rgb(200, 0, 0));
+    return {{a, 99}, {a, 7}, {b, 8}, {b, 9}, {b, 11}, {a, 13}, {a, 2}};
+}
+
+// Every frame a new full picture of exactly 256 colours.
+std::vector<Input> FullRepaints() {
+    std::vector<Input> v;
+    Rng rng(5);
+    for (int i = 0; i < 3; ++i) {
+        Picture p(48, 40);
+        for (size_t k = 0; k < p.pixels.size(); ++k) {
+            const uint32_t c = k < 256 ? uint32_t(k) : rng.Next() % 256;
+            p.pixels[k] = Rgb(uint8_t(c), uint8_t(c * 3 + i), uint8_t(255 - c));
+        }
+        v.push_back({p, 6});
+    }
+    return v;
+}
+
+// More than 256 colours in the changed rectangle, but only 255 new ones: only
+// the transparent way keeps it exact.
+std::vector<Input> ScatteredChanges() {
+    Picture a(40, 40);
+    Rng rng(9);
+    for (uint32_t& px : a.pixels) px = Rgb(uint8_t(rng.Next() % 128), 0, 0);
+    Picture b = a;
+    for (int k = 0; k < 255; ++k) b.pixels[size_t(k) * 6] = Rgb(0, uint8_t(k), 200);
+    return {{a, 1}, {b, 5}};
+}
+
+std::vector<Input> OddSizes() {
+    Picture small(20, 10, Rgb(10, 20, 30));
+    Picture big(50, 45, Rgb(200, 100, 0));
+    Block(big, 0, 0, 5, 5, Rgb(0, 0, 0));
+    Picture mid(40, 12, Rgb(10, 20, 30));
+    return {{small, 4}, {big, 5}, {mid, 6}};
+}
+
+struct ShowCase {
+    const char* name;
+    std::function<std::vector<Input>()> make;
+    int width, height;
+    Feed feed;
+};
+
+TEST(GifEncoder, DecodedFramesMatchInputExactly) {
+    const ShowCase cases[] = {
+        {"typing, fed as BMP with alpha 0", Typing, 64, 48, Feed::Bmp},
+        {"pointer moving and coming back", Pointer, 64, 48, Feed::Picture},
+        {"scrolling page", Scroll, 80, 60, Feed::Picture},
+        {"identical frames merge", Repeats, 32, 32, Feed::Picture},
+        {"full repaints of 256 colours", FullRepaints, 48, 40, Feed::Bmp},
+        {"255 new colours amid unchanged pixels", ScatteredChanges, 40, 40, Feed::Picture},
+        {"frames smaller and larger than the screen", OddSizes, 40, 30, Feed::Picture},
+    };
+    for (const ShowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto frames = c.make();
+        gif::GifHeaderInfo header;
+        header.width = uint16_t(c.width);
+        header.height = uint16_t(c.height);
+        const DecodedGif got = Record(frames, 17, header, c.feed);
+        EXPECT_EQ(got.width, c.width);
+        EXPECT_EQ(got.height, c.height);
+        ExpectSameShow(got, Expected(frames, 17, c.width, c.height));
+        for (const auto& im : got.images) {
+            EXPECT_EQ(im.disposal, DISPOSE_DO_NOT);
+            EXPECT_GE(im.delay, 2);
+        }
+    }
+}
+
+TEST(GifEncoder, OnlyChangedAreaIsWritten) {
+    const auto frames = Pointer();
+    gif::GifHeaderInfo header;
+    header.width = 64;
+    header.height = 48;
+    const DecodedGif got = Record(frames, 5, header);
+    ASSERT_EQ(got.images.size(), frames.size());
+    EXPECT_EQ(got.images[0].width, 64);
+    EXPECT_EQ(got.images[0].height, 48);
+    // Each later image spans the pointer's old and new places, nothing more.
+    const int xs[] = {2, 10, 30, 31, 50, 2};
+    for (size_t i = 1; i < got.images.size(); ++i) {
+        const int left = std::min(xs[i - 1], xs[i]);
+        const int right = std::max(xs[i - 1], xs[i]) + 5;
+        const int top = 5 + int(i - 1) * 6;
+        EXPECT_EQ(got.images[i].left, left) << i;
+        EXPECT_EQ(got.images[i].top, top) << i;
+        EXPECT_EQ(got.images[i].width, right - left) << i;
+        EXPECT_EQ(got.images[i].height, 6 + 8) << i;
+    }
+}
+
+TEST(GifEncoder, FrameCounts) {
+    gif::GifEncoder enc;
+    gif::GifHeaderInfo header;
+    header.width = 32;
+    header.height = 32;
+    Record(Repeats(), 3, header, Feed::Picture, &enc);
+    EXPECT_EQ(enc.frames_in(), 7u);
+    EXPECT_EQ(enc.frames_out(), 3u);
+}
+
+// Delays written to the file for given delays, distinct frames each time.
+TEST(GifEncoder, DelaysInFile) {
+    struct DelayCase {
+        const char* name;
+        std::vector<int64_t> delays;   // with each frame; the first is ignored
+        std::optional<int64_t> finish;
+        std::vector<int> written;      // graphic control delays, in order
+    } cases[] = {
+        {"held back: each delay belongs to the frame before", {500, 4, 6}, 8, {4, 6, 8}},
+        {"without Finish the last frame gets 10", {3, 4}, std::nullopt, {4, 10}},
+        {"short delays raised to 2 and paid back", {7, 0, 1, 1, 9}, 5, {2, 2, 2, 5, 5}},
+        {"cannot pay back: total grows by the least", {7, 1, 1}, 1, {2, 2, 2}},
+        {"over 65535 split into equal parts", {1, 200000}, 3, {50000, 50000, 50000, 50000, 3}},
+        {"exactly 65535 needs no split", {1, 65535}, 2, {65535, 2}},
+        {"65536 in two parts", {1, 65536}, 2, {32768, 32768, 2}},
+        {"negative counts as nothing", {1, -5, 4}, 4, {2, 2, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Input> frames;
+        for (size_t i = 0; i < c.delays.size(); ++i) {
+            Picture p(8, 8, Rgb(uint8_t(i * 40), 0, 0));
+            frames.push_back({p, c.delays[i]});
+        }
+        gif::GifHeaderInfo header;
+        header.width = 8;
+        header.height = 8;
+        const DecodedGif got = Record(frames, c.finish, header);
+        ASSERT_TRUE(got.ok);
+        std::vector<int> written;
+        for (const auto& im : got.images) written.push_back(im.delay);
+        EXPECT_EQ(written, c.written);
+    }
+}
+
+TEST(GifEncoder, LongDelayKeepsPictureAndTotal) {
+    const Picture a(8, 8, Rgb(1, 2, 3)), b(8, 8, Rgb(4, 5, 6));
+    gif::GifHeaderInfo header;
+    header.width = 8;
+    header.height = 8;
+    const std::vector<Input> frames = {{a, 0}, {b, 1000000}};
+    ExpectSameShow(Record(frames, 30, header), Expected(frames, 30, 8, 8));
+}
+
+TEST(GifEncoder, FinishCalledTwiceKeepsTheLast) {
+    gif::GifEncoder enc;
+    gif::GifHeaderInfo header;
+    header.width = 4;
+    header.height = 4;
+    ASSERT_EQ(enc.Begin(header), gif::Status::Ok);
+    ASSERT_EQ(enc.AddPicture({}, Picture(4, 4, Rgb(9, 9, 9))), gif::Status::Ok);
+    enc.Finish(50);
+    enc.Finish(70);
+    const std::string path = giftest::TempPath("finish.gif");
+    ASSERT_EQ(enc.Save(path), gif::Status::Ok);
+    const DecodedGif got = giftest::DecodeGif(giftest::ReadFile(path));
+    std::remove(path.c_str());
+    ASSERT_EQ(got.images.size(), 1u);
+    EXPECT_EQ(got.images[0].delay, 70);
+}
+
+TEST(GifTiming, PlanDelays) {
+    const struct {
+        std::vector<int64_t> wanted;
+        std::vector<std::vector<uint16_t>> plan;
+    } cases[] = {
+        {{}, {}},
+        {{10, 20}, {{10}, {20}}},
+        {{0, 0, 10}, {{2}, {2}, {6}}},
+        {{1, 3, 3}, {{2}, {2}, {3}}},
+        {{131070}, {{65535, 65535}}},
+        {{131071}, {{43691, 43690, 43690}}},
+        {{0, 65537}, {{2}, {65535}}},
+        {{65537}, {{32769, 32768}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(gif::PlanDelays(c.wanted), c.plan);
+}
+
+TEST(GifEncoder, HeaderExtensions) {
+    // "屏幕录像 测试" in code page 936, as the caller hands it over.
+    const std::string gbk = "\xC6\xC1\xC4\xBB\xC2\xBC\xCF\xF1 \xB2\xE2\xCA\xD4";
+    std::string long_comment;
+    for (int i = 0; i < 700; ++i) long_comment.push_back(char(0x80 + i % 100));
+    const struct {
+        const char* name;
+        int32_t flags;
+        std::string comment;
+        bool loop;
+    } cases[] = {
+        {"looping, Chinese comment", 1, gbk, true},
+        {"play once, no comment", 0, "", false},
+        {"comment longer than one sub-block", 3, long_comment, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gif::GifHeaderInfo header;
+        header.width = 300;
+        header.height = 7;
+        header.flags = c.flags;
+        header.comment = c.comment;
+        const DecodedGif got = Record({{Picture(300, 7), 1}}, 5, header);
+        ASSERT_TRUE(got.ok);
+        EXPECT_EQ(got.width, 300);
+        EXPECT_EQ(got.height, 7);
+        EXPECT_EQ(got.comment, c.comment);
+        EXPECT_EQ(got.has_loop, c.loop);
+        if (c.loop) {
+            EXPECT_EQ(got.loop_count, 0);
+        }
+    }
+}
+
+// Photo-like frames with thousands of colours.
+Picture Photo(int w, int h, int shift) {
+    Picture p(w, h);
+    Rng rng(77);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int n = int(rng.Next() % 9);
+            p.at(x, y) = Rgb(uint8_t((x * 255 / w + shift) % 256), uint8_t(y * 255 / h),
+                             uint8_t(std::min(255, (x + y) * 128 / (w + h) + n * 10)));
+        }
+    return p;
+}
+
+TEST(GifEncoder, ReducedColoursStayCloseAndStable) {
+    const int w = 96, h = 64;
+    Picture second = Photo(w, h, 0);
+    const Picture moved = Photo(w, h, 90);
+    for (int y = 10; y < 30; ++y)
+        for (int x = 20; x < 60; ++x) second.at(x, y) = moved.at(x, y);
+    const std::vector<Input> frames = {{Photo(w, h, 0), 1}, {second, 5}};
+    gif::GifHeaderInfo header;
+    header.width = w;
+    header.height = h;
+    const DecodedGif got = Record(frames, 5, header);
+    ASSERT_TRUE(got.ok);
+    ASSERT_EQ(got.shown.size(), 2u);
+    // About the best 255 colours can do for this much spread in three channels.
+    EXPECT_GT(giftest::Psnr(got.shown[0].picture, frames[0].picture), 29.0);
+    EXPECT_GT(giftest::Psnr(got.shown[1].picture, frames[1].picture), 29.0);
+    // Outside the changed block the second picture shows exactly what the
+    // first did: no colour shimmer where nothing moved.
+    size_t shifted = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (!(y >= 10 && y < 30 && x >= 20 && x < 60))
+                shifted += got.shown[1].picture.at(x, y) != got.shown[0].picture.at(x, y);
+    EXPECT_EQ(shifted, 0u);
+}
+
+}  // namespace
