@@ -18,8 +18,8 @@ void Animation::Start(int width, int height) {
 void Animation::Push(image::Picture picture, int64_t delay_cs) {
     if (any_frame_ && !records_.empty()) records_.back().delay_cs += std::max<int64_t>(delay_cs, 0);
     any_frame_ = true;
+    if (picture.empty()) return;  // a skipped frame: only its time counts
     if (!started_) {
-        if (picture.empty()) return;
         Start(std::min(picture.width, 65535), std::min(picture.height, 65535));
         any_frame_ = true;
     }

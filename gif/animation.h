@@ -17,7 +17,8 @@ public:
     // Adds a frame. `delay_cs` is how long the frame before it was shown; it
     // is ignored for the first frame. The picture is placed at (0, 0),
     // clipped to the screen, and treated as opaque. A frame that changes
-    // nothing lengthens the previous image instead of adding one.
+    // nothing, or an empty picture, lengthens the previous image instead of
+    // adding one.
     void Push(image::Picture picture, int64_t delay_cs);
 
     int width() const { return width_; }

@@ -128,6 +128,13 @@ struct GifEncoder::Impl {
 
     Status Check() const { return begun ? Status::Ok : Status::NotBegun; }
 
+    // A frame that cannot be read is left out, but the time it stood for
+    // still passes: the frame before it stays on screen that much longer.
+    Status Skip(const GifFrameInfo& info) {
+        Add(info, image::Picture{});
+        return Fail(Status::BadImage);
+    }
+
     Status Add(const GifFrameInfo& info, image::Picture picture) {
         ++frames_in;
         have_tail = false;
@@ -156,7 +163,6 @@ void GifEncoder::Reset() {
 
 Status GifEncoder::Begin(const GifHeaderInfo& header) {
     Impl& d = *impl_;
-    if (d.error != Status::Ok) return d.error;
     d.StopWorker();
     d.header = header;
     d.frames_in = 0;
@@ -172,7 +178,7 @@ Status GifEncoder::AddFrame(const GifFrameInfo& info, const uint8_t* bmp, size_t
     Impl& d = *impl_;
     if (Status s = d.Check(); s != Status::Ok) return d.Fail(s);
     std::optional<image::Picture> picture = image::DecodeBmp(bmp, size);
-    if (!picture) return d.Fail(Status::BadImage);
+    if (!picture) return d.Skip(info);
     return d.Add(info, std::move(*picture));
 }
 
@@ -180,14 +186,15 @@ Status GifEncoder::AddFrameFromFile(const GifFrameInfo& info, const std::string&
     Impl& d = *impl_;
     if (Status s = d.Check(); s != Status::Ok) return d.Fail(s);
     std::optional<image::Picture> picture = d.decoder ? d.decoder(path) : DecodeBmpFile(path);
-    if (!picture || picture->empty()) return d.Fail(Status::BadImage);
+    if (!picture || picture->empty()) return d.Skip(info);
     return d.Add(info, std::move(*picture));
 }
 
 Status GifEncoder::AddPicture(const GifFrameInfo& info, image::Picture picture) {
     Impl& d = *impl_;
     if (Status s = d.Check(); s != Status::Ok) return d.Fail(s);
-    if (picture.pixels.size() != size_t(picture.width) * size_t(picture.height)) return d.Fail(Status::BadImage);
+    if (picture.empty() || picture.pixels.size() != size_t(picture.width) * size_t(picture.height))
+        return d.Skip(info);
     return d.Add(info, std::move(picture));
 }
 

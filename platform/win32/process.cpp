@@ -20,12 +20,49 @@ Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
 
+    font_ = CreateUnitFont();
+    RegisterClasses();
+}
+
+namespace {
+
+// Whether the font has its own glyph for a common Chinese character.
+bool HasChineseGlyph(HFONT font) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    WORD glyph = 0xFFFF;
+    const DWORD n = GetGlyphIndicesW(dc, L"\x5F55", 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return n == 1 && glyph != 0xFFFF;
+}
+
+}  // namespace
+
+// The message font; when it cannot show the Chinese captions by itself (as
+// under Wine without font linking), a GB2312 font of the same size.
+HFONT Win32Platform::CreateUnitFont() {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-        font_ = CreateFontIndirectW(&metrics.lfMessageFont);
-    if (!font_) font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    RegisterClasses();
+    LOGFONTW face{};
+    HFONT font = nullptr;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        face = metrics.lfMessageFont;
+        font = CreateFontIndirectW(&face);
+    } else {
+        NoteLastError("SystemParametersInfoW");
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
+    }
+    if (font && HasChineseGlyph(font)) return font;
+    face.lfCharSet = GB2312_CHARSET;
+    face.lfFaceName[0] = L'\0';
+    HFONT chinese = CreateFontIndirectW(&face);
+    if (chinese && HasChineseGlyph(chinese)) {
+        if (font) DeleteObject(font);
+        return chinese;
+    }
+    if (chinese) DeleteObject(chinese);
+    return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
 Win32Platform::~Win32Platform() {

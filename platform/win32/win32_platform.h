@@ -142,6 +142,7 @@ private:
     bool Dispatch(MSG& msg);
     void FreeRetired();
     void RegisterClasses();
+    static HFONT CreateUnitFont();
 
     HINSTANCE instance_;
     HFONT font_ = nullptr;

@@ -1,6 +1,7 @@
-// skin-preview.exe SKIN [late]
-//   SKIN  a skin number 1..33 (embedded) or the path of a .she file
-//   late  attach the skin after the window exists instead of before
+// skin-preview.exe SKIN [late] [disabled]
+//   SKIN      a skin number 1..33 (embedded) or the path of a .she file
+//   late      attach the skin after the window exists instead of before
+//   disabled  show some of the controls disabled
 // The title ends in "default look" when the library refused the skin.
 #include <windows.h>
 #include <shellapi.h>
@@ -106,7 +107,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int show)
     wchar_t** argv = CommandLineToArgvW(command_line, &argc);
     const bool given = command_line && *command_line && argv && argc >= 1;
     if (!LoadSkin(given ? argv[0] : L"13")) return 2;
-    const bool late = given && argc >= 2 && lstrcmpiW(argv[1], L"late") == 0;
+    bool late = false, disabled = false;
+    for (int i = 1; given && i < argc; ++i) {
+        late = late || lstrcmpiW(argv[i], L"late") == 0;
+        disabled = disabled || lstrcmpiW(argv[i], L"disabled") == 0;
+    }
 
     if (!late) AttachSkin();
     WNDCLASSEXW wc{};
@@ -119,6 +124,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int show)
     RegisterClassExW(&wc);
     HWND window = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
                                   40, 40, 266, 159, nullptr, nullptr, instance, nullptr);
+    if (disabled)
+        for (int id : {kIntervalLabel, kInterval, kAutoSave, kFolder, kOpenFolder, kSave})
+            EnableWindow(GetDlgItem(window, id), FALSE);
     if (late) AttachSkin();
     wchar_t title[96];
     wsprintfW(title, L"skin preview %s%s", given ? argv[0] : L"13", g_attached ? L"" : L" default look");

@@ -1,0 +1,199 @@
+# Helpers for the end-to-end tests: tovrik.exe under Wine on a private Xvfb.
+# A test sources this file, calls e2e_begin with the cross build directory,
+# drives the program and records failures with check/fail; e2e_end prints
+# the verdict and exits. Every wait is bounded; only processes started here
+# are ever stopped.
+
+E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+E2E_FAILURES=0
+E2E_PIDS=()
+E2E_TEMPS=()
+XVFB_PID=""
+APP_PID=""
+
+log() { echo "[$(date +%H:%M:%S)] $*" >&2; }
+
+fail() {
+    echo "FAIL: $*" >&2
+    E2E_FAILURES=$((E2E_FAILURES + 1))
+}
+
+# check "description" command args...: passes when the command succeeds.
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok: $what" >&2
+    else
+        fail "$what"
+    fi
+}
+
+e2e_cleanup() {
+    local pid
+    for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+    if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+        timeout 20 wineserver -k 2>/dev/null
+        timeout 20 wineserver -w 2>/dev/null
+    fi
+    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
+    local dir
+    for dir in "${E2E_TEMPS[@]}"; do rm -rf "$dir"; done
+}
+
+# e2e_begin BUILD_DIR [WIDTHxHEIGHT]: display, Wine prefix, artifacts folder.
+e2e_begin() {
+    BUILD_DIR=$(cd "$1" && pwd) || { echo "no build dir: $1" >&2; exit 2; }
+    EXE="$BUILD_DIR/tovrik.exe"
+    [ -f "$EXE" ] || { echo "no tovrik.exe in $BUILD_DIR" >&2; exit 2; }
+    TEST_NAME=$(basename "$0" .sh)
+    ARTIFACTS="$E2E_ROOT/build/e2e-artifacts/$TEST_NAME"
+    rm -rf "$ARTIFACTS"
+    mkdir -p "$ARTIFACTS"
+    trap e2e_cleanup EXIT
+    start_xvfb "${2:-1280x800}"
+    start_wine
+}
+
+start_xvfb() {
+    local size=$1 n
+    for n in $(seq 50 99); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+        XVFB_PID=$!
+        export DISPLAY=":$n"
+        local i
+        for i in $(seq 1 50); do
+            if xdpyinfo >/dev/null 2>&1; then
+                SCREEN_W=${size%x*}
+                SCREEN_H=${size#*x}
+                log "Xvfb on $DISPLAY ($size)"
+                return 0
+            fi
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$XVFB_PID" 2>/dev/null
+        XVFB_PID=""
+    done
+    echo "no free X display" >&2
+    exit 2
+}
+
+start_wine() {
+    WINEPREFIX=$(mktemp -d /tmp/tovrik-e2e-prefix.XXXXXX)
+    E2E_TEMPS+=("$WINEPREFIX")
+    export WINEPREFIX WINEDEBUG=-all LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+    export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
+    timeout 60 wineboot -i >/dev/null 2>&1 || log "wineboot returned $?"
+    timeout 30 wineserver -w 2>/dev/null
+    # Wine windows are plain X windows here; no window manager runs.
+    log "Wine prefix $WINEPREFIX ready"
+}
+
+# A fresh folder holding only tovrik.exe.
+fresh_app_dir() {
+    APP_DIR=$(mktemp -d /tmp/tovrik-e2e-app.XXXXXX)
+    E2E_TEMPS+=("$APP_DIR")
+    cp "$EXE" "$APP_DIR/"
+}
+
+# Windows form of a Unix path, for Wine programs.
+win_path() { echo "Z:$(echo "$1" | sed 's|/|\\|g')"; }
+
+# start_app: runs tovrik.exe from APP_DIR; the units dump goes to DUMP.
+start_app() {
+    DUMP="$APP_DIR.dump.txt"
+    rm -f "$DUMP"
+    (cd "$APP_DIR" && TOVRIK_E2E_DUMP="$(win_path "$DUMP")" exec wine tovrik.exe >"$ARTIFACTS/wine.log" 2>&1) &
+    APP_PID=$!
+    E2E_PIDS+=("$APP_PID")
+}
+
+# wait_window NAME [SECONDS]: prints the X id of the first window named exactly NAME.
+wait_window() {
+    local name=$1 limit=${2:-30} i w
+    for i in $(seq 1 $((limit * 4))); do
+        w=$(xdotool search --name "^${name}\$" 2>/dev/null | head -1)
+        if [ -n "$w" ]; then
+            echo "$w"
+            return 0
+        fi
+        sleep 0.25
+    done
+    return 1
+}
+
+# wait_title WINDOW TITLE [SECONDS]: true once the window's title is TITLE.
+wait_title() {
+    local w=$1 title=$2 limit=${3:-10} i
+    for i in $(seq 1 $((limit * 4))); do
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$title" ] && return 0
+        sleep 0.25
+    done
+    return 1
+}
+
+# wait_file PATH [SECONDS]
+wait_file() {
+    local path=$1 limit=${2:-10} i
+    for i in $(seq 1 $((limit * 4))); do
+        [ -e "$path" ] && return 0
+        sleep 0.25
+    done
+    return 1
+}
+
+focus() { timeout 5 xdotool windowfocus --sync "$1" >/dev/null 2>&1 || timeout 5 xdotool windowfocus "$1"; sleep 0.3; }
+
+# key WINDOW KEY...: gives the window X focus, then types the keys.
+key() {
+    local w=$1
+    shift
+    focus "$w"
+    xdotool key --delay 80 "$@"
+    sleep 0.3
+}
+
+# click WINDOW X Y: left click at window-relative coordinates.
+click() {
+    xdotool mousemove --window "$1" "$2" "$3"
+    sleep 0.2
+    xdotool click 1
+    sleep 0.3
+}
+
+screenshot() {
+    import -window root "$ARTIFACTS/$1.png" 2>/dev/null || xwd -root -silent | convert xwd:- "$ARTIFACTS/$1.png"
+    echo "$ARTIFACTS/$1.png"
+}
+
+# wait_exit PID [SECONDS]: prints the exit code; 124 when it did not end in time.
+wait_exit() {
+    local pid=$1 limit=${2:-15} i
+    for i in $(seq 1 $((limit * 4))); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid" 2>/dev/null
+            echo $?
+            return 0
+        fi
+        sleep 0.25
+    done
+    echo 124
+    return 1
+}
+
+# dump_field UNIT COLUMN: a column of the unit's line in the dump
+# (1 unit, 2 name, 3 kind, 4 class, 5 text, 6 rect, 7 seen=, 8 checked=,
+# 9 enabled=, 10 visible=, 11 items=).
+dump_field() { awk -F'\t' -v u="$1" -v c="$2" '$1 == "unit" && $2 == u { print $c }' "$DUMP"; }
+dump_window() { awk -F'\t' -v c="$1" '$1 == "window" { print $c }' "$DUMP"; }
+
+e2e_end() {
+    if [ "$E2E_FAILURES" -eq 0 ]; then
+        echo "PASS: $TEST_NAME"
+        exit 0
+    fi
+    echo "FAILED: $TEST_NAME ($E2E_FAILURES checks)"
+    exit 1
+}

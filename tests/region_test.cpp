@@ -1,0 +1,145 @@
+// Region selection on the frozen screen, on the fake platform.
+#include <gtest/gtest.h>
+
+#include "gif_test_util.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+class Region : public ProgramTest {
+protected:
+    fake::FakeWindow* Open() {
+        ClickUnit("按钮选择区域");
+        for (fake::FakeWindow* w : os.OpenWindows())
+            if (!w->layout.framed) return w;
+        return nullptr;
+    }
+    void ExpectRegion(app::Region r, const char* what) {
+        EXPECT_EQ(g.CaptureRegion->left, r.left) << what;
+        EXPECT_EQ(g.CaptureRegion->top, r.top) << what;
+        EXPECT_EQ(g.CaptureRegion->width, r.width) << what;
+        EXPECT_EQ(g.CaptureRegion->height, r.height) << what;
+        EXPECT_EQ(w().画板目标.Width(), r.width) << what;
+        EXPECT_EQ(w().画板目标.Height(), r.height) << what;
+    }
+};
+
+TEST_F(Region, WindowCoversTheScreenWithAFrozenSnapshot) {
+    fake::FakeWindow* r = Open();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->Left(), 0);
+    EXPECT_EQ(r->Top(), 0);
+    EXPECT_EQ(r->Width(), os.screen_width);
+    EXPECT_EQ(r->Height(), os.screen_height);
+    auto& canvas = r->Get<fake::FakeCanvas>("画板1");
+    EXPECT_EQ(canvas.Width(), os.screen_width);
+    EXPECT_EQ(canvas.Surface().content().at(7, 9), fake::CoordinatePixel(7, 9, 0));
+    EXPECT_EQ(os.foreground_calls.back(), r->Handle());
+    EXPECT_FALSE(g.isDragging);
+}
+
+struct DragCase {
+    const char* what;
+    int x1, y1, x2, y2;
+    app::Region expected;
+};
+
+class RegionDrag : public Region, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(RegionDrag, GivesTheRectangleSpannedByPressAndRelease) {
+    const DragCase& c = GetParam();
+    fake::FakeWindow* r = Open();
+    ASSERT_NE(r, nullptr);
+    os.Drag(*r, "画板1", c.x1, c.y1, c.x2, c.y2);
+    ExpectRegion(c.expected, c.what);
+    EXPECT_EQ(os.OpenWindows().size(), 1u) << "the region window closes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, RegionDrag,
+    ::testing::Values(DragCase{"down right", 10, 5, 40, 25, {10, 5, 30, 20}},
+                      DragCase{"up left", 40, 25, 10, 5, {10, 5, 30, 20}},
+                      DragCase{"up right", 10, 25, 40, 5, {10, 5, 30, 20}},
+                      DragCase{"down left", 40, 5, 10, 25, {10, 5, 30, 20}},
+                      DragCase{"click without moving", 12, 13, 12, 13, {12, 13, 0, 0}}));
+
+TEST_F(Region, DragBackToTheAnchorGivesAnEmptyRegion) {
+    fake::FakeWindow* r = Open();
+    os.MouseDown(*r, "画板1", 20, 20);
+    os.MouseMove(*r, "画板1", 40, 30);
+    os.MouseUp(*r, "画板1", 20, 20);
+    ExpectRegion({20, 20, 0, 0}, "back to anchor");
+}
+
+TEST_F(Region, MovesBeforeThePressDrawNothing) {
+    fake::FakeWindow* r = Open();
+    auto& canvas = r->Get<fake::FakeCanvas>("画板1");
+    auto before = canvas.Surface().content().pixels;
+    os.MouseMove(*r, "画板1", 30, 30);
+    EXPECT_EQ(canvas.Surface().content().pixels, before);
+}
+
+TEST_F(Region, OutlineShowsExactlyOnceAndOnlyChangedAreasRepaint) {
+    fake::FakeWindow* r = Open();
+    auto& canvas = r->Get<fake::FakeCanvas>("画板1");
+    os.MouseDown(*r, "画板1", 10, 10);
+    os.MouseMove(*r, "画板1", 40, 30);
+    os.MouseMove(*r, "画板1", 20, 20);
+    const image::Picture& shown = canvas.Surface().content();
+    EXPECT_EQ(shown.at(20, 15), 0xFF000000u);                      // current outline
+    EXPECT_EQ(shown.at(40, 20), fake::CoordinatePixel(40, 20, 0));  // old outline gone
+    EXPECT_EQ(shown.at(15, 15), fake::CoordinatePixel(15, 15, 0));  // inside untouched
+    canvas.changed_pixels = 0;
+    os.MouseMove(*r, "画板1", 21, 21);
+    EXPECT_LT(canvas.changed_pixels, 200) << "a move repaints the outlines, not the screen";
+}
+
+TEST_F(Region, EscBeforeThePressKeepsEverything) {
+    app::Region before = *g.CaptureRegion;
+    fake::FakeWindow* r = Open();
+    os.PressEsc(*r);
+    ExpectRegion(before, "esc before press");
+    EXPECT_EQ(os.OpenWindows().size(), 1u);
+}
+
+TEST_F(Region, EscAfterThePressKeepsTheSizeButMovesTheAnchor) {
+    fake::FakeWindow* r = Open();
+    os.MouseDown(*r, "画板1", 7, 8);
+    os.PressEsc(*r);
+    EXPECT_EQ(g.CaptureRegion->left, 7);
+    EXPECT_EQ(g.CaptureRegion->top, 8);
+    EXPECT_EQ(g.CaptureRegion->width, os.screen_width);
+    EXPECT_EQ(w().画板目标.Width(), os.screen_width);
+    EXPECT_TRUE(g.isDragging);
+    // The next opening starts afresh.
+    fake::FakeWindow* again = Open();
+    EXPECT_FALSE(g.isDragging);
+    os.MouseMove(*again, "画板1", 30, 30);
+    EXPECT_EQ(again->Get<fake::FakeCanvas>("画板1").Surface().content().at(30, 8), fake::CoordinatePixel(30, 8, 0));
+}
+
+TEST_F(Region, SecondClickKeepsOneRegionWindow) {
+    Open();
+    Open();
+    EXPECT_EQ(os.OpenWindows().size(), 2u);
+}
+
+TEST_F(Region, RegionChangedDuringARecordingIsUsedByTheNextTick) {
+    os.screen = [this](int64_t now) { return fake::CoordinateScreen(os.screen_width, os.screen_height, int(now / 500)); };
+    os.PressHotKey();
+    os.Wait(500);
+    fake::FakeWindow* r = Open();
+    os.Drag(*r, "画板1", 4, 6, 20, 16);
+    os.Wait(500);
+    os.PressHotKey();
+    EXPECT_EQ(g.GifHeaderInfo->width, os.screen_width);
+    auto bytes = os.ReadBytes("C:\\app\\GIF\\tovrik0.GIF");
+    ASSERT_TRUE(bytes);
+    auto gif = giftest::DecodeGif(*bytes);
+    ASSERT_EQ(gif.shown.size(), 2u);
+    EXPECT_EQ(gif.width, os.screen_width);
+    // The second frame holds the dragged rectangle at the top-left corner.
+    EXPECT_EQ(gif.shown[1].picture.at(0, 0) & 0xFFFFFF, fake::CoordinatePixel(4, 6, 2) & 0xFFFFFF);
+}
+
+}  // namespace
