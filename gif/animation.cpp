@@ -13,6 +13,7 @@ void Animation::Start(int width, int height) {
     canvas_.assign(size_t(width_) * size_t(height_), 0u);
     std::vector<uint32_t>().swap(scratch_);
     records_.clear();
+    global_.colors.Clear();
 }
 
 void Animation::Push(image::Picture picture, int64_t delay_cs) {
@@ -42,7 +43,7 @@ void Animation::Push(image::Picture picture, int64_t delay_cs) {
 
     const Rect rect = ChangedRect(canvas_.data(), next->data(), width_, height_);
     if (rect.empty()) return;
-    EncodedImage image = encoder_.Encode(canvas_.data(), next->data(), width_, rect);
+    EncodedImage image = encoder_.Encode(canvas_.data(), next->data(), width_, rect, &global_);
     canvas_.swap(*next);
 
     FrameRecord record;
@@ -51,6 +52,16 @@ void Animation::Push(image::Picture picture, int64_t delay_cs) {
     record.transparent = image.transparent;
     record.transparent_index = image.transparent_index;
     records_.push_back(std::move(record));
+}
+
+}  // namespace gif
+
+namespace gif {
+
+std::vector<uint32_t> Animation::global_colors() const {
+    std::vector<uint32_t> colors = global_.colors.colors();
+    if (!colors.empty()) colors.resize(size_t(global_.entries()), 0xFF000000u);
+    return colors;
 }
 
 }  // namespace gif

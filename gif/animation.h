@@ -23,6 +23,8 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
+    // The global colour table as built so far, padded to the entries images may use.
+    std::vector<uint32_t> global_colors() const;
     const std::vector<FrameRecord>& records() const { return records_; }
     std::vector<FrameRecord>& records() { return records_; }
 
@@ -34,6 +36,7 @@ private:
     std::vector<uint32_t> canvas_;  // 0 where nothing has been drawn yet
     std::vector<uint32_t> scratch_;
     FrameEncoder encoder_;
+    GlobalPalette global_;
     std::vector<FrameRecord> records_;
 };
 

@@ -37,6 +37,13 @@ bool ExactPalette::Add(uint32_t color) {
     return true;
 }
 
+void ExactPalette::Truncate(int n) {
+    if (n >= size()) return;
+    std::vector<uint32_t> keep(colors_.begin(), colors_.begin() + n);
+    Clear();
+    for (uint32_t c : keep) Add(c);
+}
+
 int ExactPalette::IndexOf(uint32_t color) const {
     uint32_t s = Slot(color);
     while (keys_[s] != 0) {

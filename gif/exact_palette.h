@@ -16,6 +16,8 @@ public:
     bool overflowed() const { return overflowed_; }
     int size() const { return int(colors_.size()); }
     const std::vector<uint32_t>& colors() const { return colors_; }
+    // Forgets every colour after the first n.
+    void Truncate(int n);
     // Index of a colour that was added; -1 if it never was.
     int IndexOf(uint32_t color) const;
 

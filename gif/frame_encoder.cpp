@@ -1,5 +1,7 @@
 #include "gif/frame_encoder.h"
 
+#include <algorithm>
+
 namespace gif {
 namespace {
 
@@ -8,19 +10,18 @@ void Put16(std::vector<uint8_t>& out, int v) {
     out.push_back(uint8_t(v >> 8));
 }
 
-// Bits of a colour table holding `count` entries (at least 2 entries).
-int TableBits(int count) {
+}  // namespace
+
+int ColorTableBits(int entries) {
     int bits = 1;
-    while ((1 << bits) < count) ++bits;
+    while ((1 << bits) < entries) ++bits;
     return bits;
 }
 
-}  // namespace
-
 FrameEncoder::FrameEncoder() = default;
 
-void FrameEncoder::Emit(Rect rect, const std::vector<uint32_t>& colors, int color_count, EncodedImage& image) {
-    const int bits = TableBits(color_count);
+void FrameEncoder::Emit(Rect rect, const std::vector<uint32_t>* colors, int entries, EncodedImage& image) {
+    const int bits = ColorTableBits(entries);
     std::vector<uint8_t>& out = image.bytes;
     out.clear();
     out.push_back(0x2C);
@@ -28,17 +29,80 @@ void FrameEncoder::Emit(Rect rect, const std::vector<uint32_t>& colors, int colo
     Put16(out, rect.y);
     Put16(out, rect.w);
     Put16(out, rect.h);
-    out.push_back(uint8_t(0x80 | (bits - 1)));  // local colour table, not interlaced
-    for (int i = 0; i < (1 << bits); ++i) {
-        const uint32_t c = i < int(colors.size()) ? colors[i] : 0;
-        out.push_back(uint8_t(c >> 16));
-        out.push_back(uint8_t(c >> 8));
-        out.push_back(uint8_t(c));
+    if (colors) {
+        out.push_back(uint8_t(0x80 | (bits - 1)));  // local colour table, not interlaced
+        for (int i = 0; i < (1 << bits); ++i) {
+            const uint32_t c = i < int(colors->size()) ? (*colors)[i] : 0;
+            out.push_back(uint8_t(c >> 16));
+            out.push_back(uint8_t(c >> 8));
+            out.push_back(uint8_t(c));
+        }
+    } else {
+        out.push_back(0);
     }
     lzw_.Encode(indices_.data(), size_t(rect.w) * size_t(rect.h), MinCodeSize(1 << bits), out);
 }
 
-EncodedImage FrameEncoder::Encode(const uint32_t* before, const uint32_t* after, int stride, Rect rect) {
+void FrameEncoder::Index(const uint32_t* before, const uint32_t* after, int stride, Rect rect,
+                         const ExactPalette& palette, Keep keep, uint8_t transparent) {
+    uint8_t* out = indices_.data();
+    uint32_t last = 0;
+    uint8_t last_index = 0;
+    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+        const uint32_t* a = after + size_t(y) * stride;
+        const uint32_t* b = before + size_t(y) * stride;
+        for (int x = rect.x; x < rect.x + rect.w; ++x) {
+            if (keep == Keep::Changed && a[x] == b[x]) {
+                *out++ = transparent;
+                continue;
+            }
+            if (a[x] != last) {
+                last = a[x];
+                last_index = uint8_t(palette.IndexOf(last));
+            }
+            *out++ = last_index;
+        }
+    }
+}
+
+bool FrameEncoder::KeepSmaller(EncodedImage& best, bool& have_best, EncodedImage& candidate) {
+    const bool better = !have_best || candidate.bytes.size() < best.bytes.size();
+    if (better) best = std::move(candidate);
+    have_best = true;
+    return better;
+}
+
+bool FrameEncoder::TryGlobal(const uint32_t* before, const uint32_t* after, int stride, Rect rect,
+                             GlobalPalette& global, const ExactPalette& needed, Keep keep, EncodedImage& out) {
+    const int had = global.colors.size();
+    int missing = 0;
+    for (uint32_t c : needed.colors()) missing += global.colors.IndexOf(c) < 0;
+    if (had + missing > 256) return false;
+    for (uint32_t c : needed.colors()) global.colors.Add(c);
+    bool used[256] = {};
+    int top = 0;
+    for (uint32_t c : needed.colors()) {
+        const int i = global.colors.IndexOf(c);
+        used[i] = true;
+        top = std::max(top, i);
+    }
+    out.transparent = keep == Keep::Changed;
+    if (out.transparent) {
+        // Any index this image does not draw with will do; the lowest keeps
+        // the code size small.
+        int t = 0;
+        while (used[t]) ++t;
+        out.transparent_index = uint8_t(t);
+        top = std::max(top, t);
+    }
+    Index(before, after, stride, rect, global.colors, keep, out.transparent_index);
+    Emit(rect, nullptr, top + 1, out);
+    global.colors.Truncate(had);
+    return true;
+}
+
+EncodedImage FrameEncoder::Encode(const uint32_t* before, const uint32_t* after, int stride, Rect rect,
+                                  GlobalPalette* global) {
     all_colors_.Clear();
     changed_colors_.Clear();
     bool any_same = false;
@@ -55,59 +119,44 @@ EncodedImage FrameEncoder::Encode(const uint32_t* before, const uint32_t* after,
         }
     }
 
-    const size_t n = size_t(rect.w) * size_t(rect.h);
-    indices_.resize(n);
+    indices_.resize(size_t(rect.w) * size_t(rect.h));
     EncodedImage best;
     bool have_best = false;
+    const ExactPalette* grow_global_by = nullptr;
 
-    // Every pixel written, exact colours.
-    if (!all_colors_.overflowed()) {
-        uint8_t* out = indices_.data();
-        uint32_t last = 0;
-        uint8_t last_index = 0;
-        for (int y = rect.y; y < rect.y + rect.h; ++y) {
-            const uint32_t* a = after + size_t(y) * stride;
-            for (int x = rect.x; x < rect.x + rect.w; ++x) {
-                if (a[x] != last) {
-                    last = a[x];
-                    last_index = uint8_t(all_colors_.IndexOf(last));
-                }
-                *out++ = last_index;
-            }
-        }
-        Emit(rect, all_colors_.colors(), all_colors_.size(), best);
-        have_best = true;
+    // Exact colours from the global table: no table of its own.
+    if (global && !all_colors_.overflowed()) {
+        EncodedImage candidate;
+        if (TryGlobal(before, after, stride, rect, *global, all_colors_, Keep::All, candidate) &&
+            KeepSmaller(best, have_best, candidate))
+            grow_global_by = &all_colors_;
     }
-
-    // Unchanged pixels transparent, exact colours for the rest.
+    if (global && any_same && !changed_colors_.overflowed()) {
+        EncodedImage candidate;
+        if (TryGlobal(before, after, stride, rect, *global, changed_colors_, Keep::Changed, candidate) &&
+            KeepSmaller(best, have_best, candidate))
+            grow_global_by = &changed_colors_;
+    }
+    // Exact colours, own table.
+    if (!all_colors_.overflowed()) {
+        EncodedImage candidate;
+        Index(before, after, stride, rect, all_colors_, Keep::All, 0);
+        Emit(rect, &all_colors_.colors(), all_colors_.size(), candidate);
+        if (KeepSmaller(best, have_best, candidate)) grow_global_by = nullptr;
+    }
     if (any_same && !changed_colors_.overflowed()) {
-        const uint8_t clear = uint8_t(changed_colors_.size());
-        uint8_t* out = indices_.data();
-        uint32_t last = 0;
-        uint8_t last_index = 0;
-        for (int y = rect.y; y < rect.y + rect.h; ++y) {
-            const uint32_t* a = after + size_t(y) * stride;
-            const uint32_t* b = before + size_t(y) * stride;
-            for (int x = rect.x; x < rect.x + rect.w; ++x) {
-                if (a[x] == b[x]) {
-                    *out++ = clear;
-                    continue;
-                }
-                if (a[x] != last) {
-                    last = a[x];
-                    last_index = uint8_t(changed_colors_.IndexOf(last));
-                }
-                *out++ = last_index;
-            }
-        }
         EncodedImage candidate;
         candidate.transparent = true;
-        candidate.transparent_index = clear;
-        Emit(rect, changed_colors_.colors(), clear + 1, candidate);
-        if (!have_best || candidate.bytes.size() < best.bytes.size()) best = std::move(candidate);
-        have_best = true;
+        candidate.transparent_index = uint8_t(changed_colors_.size());
+        Index(before, after, stride, rect, changed_colors_, Keep::Changed, candidate.transparent_index);
+        Emit(rect, &changed_colors_.colors(), changed_colors_.size() + 1, candidate);
+        if (KeepSmaller(best, have_best, candidate)) grow_global_by = nullptr;
     }
-    if (have_best) return best;
+    if (have_best) {
+        if (grow_global_by)
+            for (uint32_t c : grow_global_by->colors()) global->colors.Add(c);
+        return best;
+    }
 
     // Too many colours: reduce them. Unchanged pixels stay transparent so
     // that the colours already shown there do not shift from frame to frame.
@@ -130,7 +179,7 @@ EncodedImage FrameEncoder::Encode(const uint32_t* before, const uint32_t* after,
     best.lossy = true;
     best.transparent = any_same;
     best.transparent_index = any_same ? clear : 0;
-    Emit(rect, palette, int(palette.size()) + (any_same ? 1 : 0), best);
+    Emit(rect, &palette, int(palette.size()) + (any_same ? 1 : 0), best);
     return best;
 }
 
@@ -140,7 +189,8 @@ EncodedImage FrameEncoder::Transparent(Rect rect) {
     image.transparent_index = 0;
     FrameEncoder encoder;
     encoder.indices_.assign(size_t(rect.w) * size_t(rect.h), 0);
-    encoder.Emit(rect, {0}, 2, image);
+    const std::vector<uint32_t> colors = {0};
+    encoder.Emit(rect, &colors, 2, image);
     return image;
 }
 

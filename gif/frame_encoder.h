@@ -11,8 +11,22 @@
 
 namespace gif {
 
+// Bits of a colour table holding `entries` entries (at least 2 entries).
+int ColorTableBits(int entries);
+
+// The file's global colour table. Screens repeat their colours from frame to
+// frame, so images whose colours are there (or fit in its free entries) leave
+// out a table of their own. It only grows: indices handed out stay valid,
+// and it is written out when the file is.
+struct GlobalPalette {
+    ExactPalette colors{256};
+    // Entries to write: one spare past the colours when there is room, as
+    // an image may have taken it as its transparent index.
+    int entries() const { return colors.size() < 256 ? colors.size() + 1 : 256; }
+};
+
 struct EncodedImage {
-    std::vector<uint8_t> bytes;  // image descriptor, local colour table, image data
+    std::vector<uint8_t> bytes;  // image descriptor, colour table if any, image data
     bool transparent = false;    // the graphic control extension names transparent_index
     uint8_t transparent_index = 0;
     bool lossy = false;          // colours were reduced
@@ -24,13 +38,26 @@ public:
     // Encodes `after` inside `rect`. `before` is what the viewer shows now;
     // pixels equal in both may be left transparent. Both buffers have rows
     // of `stride` pixels and are addressed with the rect's coordinates.
-    EncodedImage Encode(const uint32_t* before, const uint32_t* after, int stride, Rect rect);
+    // `global` may be null; colours the chosen image adds to it are kept.
+    EncodedImage Encode(const uint32_t* before, const uint32_t* after, int stride, Rect rect,
+                        GlobalPalette* global = nullptr);
 
     // A fully transparent image: placeholder and continuation frames.
     static EncodedImage Transparent(Rect rect);
 
 private:
-    void Emit(Rect rect, const std::vector<uint32_t>& colors, int color_count, EncodedImage& image);
+    enum class Keep { All, Changed };
+    // Fills indices_ from `palette`; with Keep::Changed unchanged pixels get
+    // `transparent`.
+    void Index(const uint32_t* before, const uint32_t* after, int stride, Rect rect, const ExactPalette& palette,
+               Keep keep, uint8_t transparent);
+    // Writes the image; a null `colors` means the global table is used.
+    void Emit(Rect rect, const std::vector<uint32_t>* colors, int entries, EncodedImage& image);
+    bool KeepSmaller(EncodedImage& best, bool& have_best, EncodedImage& candidate);
+    // Encodes with the global table grown by the colours of `needed` it
+    // lacks; the table is left as it was. False if they do not fit.
+    bool TryGlobal(const uint32_t* before, const uint32_t* after, int stride, Rect rect, GlobalPalette& global,
+                   const ExactPalette& needed, Keep keep, EncodedImage& out);
 
     ExactPalette all_colors_{256};
     ExactPalette changed_colors_{255};

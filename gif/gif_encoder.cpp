@@ -226,10 +226,10 @@ Status GifEncoder::Save(const std::string& path) {
         placeholder[0].image = image.bytes;
         placeholder[0].transparent = true;
         placeholder[0].delay_cs = tail;
-        bytes = WriteGif(header, placeholder);
+        bytes = WriteGif(header, {}, placeholder);
     } else {
         records.back().delay_cs += tail;
-        bytes = WriteGif(header, records);
+        bytes = WriteGif(header, d.animation.global_colors(), records);
         records.back().delay_cs -= tail;
     }
 

@@ -26,7 +26,8 @@ void PutControl(std::vector<uint8_t>& out, uint16_t delay, bool transparent, uin
 
 }  // namespace
 
-std::vector<uint8_t> WriteGif(const GifHeaderInfo& header, const std::vector<FrameRecord>& frames) {
+std::vector<uint8_t> WriteGif(const GifHeaderInfo& header, const std::vector<uint32_t>& global,
+                              const std::vector<FrameRecord>& frames) {
     std::vector<uint8_t> out;
     size_t total = 64 + header.comment.size();
     for (const FrameRecord& f : frames) total += f.image.size() + 8;
@@ -35,9 +36,22 @@ std::vector<uint8_t> WriteGif(const GifHeaderInfo& header, const std::vector<Fra
     for (char c : {'G', 'I', 'F', '8', '9', 'a'}) out.push_back(uint8_t(c));
     Put16(out, header.width);
     Put16(out, header.height);
-    out.push_back(0x70);  // no global colour table, 8-bit colour resolution
-    out.push_back(0);     // background index
-    out.push_back(0);     // no aspect ratio
+    if (global.empty()) {
+        out.push_back(0x70);  // no global colour table, 8-bit colour resolution
+        out.push_back(0);     // background index
+        out.push_back(0);     // no aspect ratio
+    } else {
+        const int bits = ColorTableBits(int(global.size()));
+        out.push_back(uint8_t(0xF0 | (bits - 1)));
+        out.push_back(0);
+        out.push_back(0);
+        for (int i = 0; i < (1 << bits); ++i) {
+            const uint32_t c = i < int(global.size()) ? global[i] : 0;
+            out.push_back(uint8_t(c >> 16));
+            out.push_back(uint8_t(c >> 8));
+            out.push_back(uint8_t(c));
+        }
+    }
 
     if (header.flags & 1) {
         const uint8_t loop[] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',

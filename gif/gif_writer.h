@@ -18,6 +18,8 @@ struct FrameRecord {
 // Header, loop and comment extensions, every frame with its graphic control
 // extension (disposal "do not dispose": each image paints over the last),
 // trailer. Delays go through PlanDelays.
-std::vector<uint8_t> WriteGif(const GifHeaderInfo& header, const std::vector<FrameRecord>& frames);
+// `global` holds the global colour table (0xFFRRGGBB), empty for none.
+std::vector<uint8_t> WriteGif(const GifHeaderInfo& header, const std::vector<uint32_t>& global,
+                              const std::vector<FrameRecord>& frames);
 
 }  // namespace gif

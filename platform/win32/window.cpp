@@ -496,6 +496,12 @@ bool Win32Window::Create() {
         entries_[i].id = static_cast<int>(100 + i);
         ok = CreateUnit(entries_[i]) && ok;
     }
+    // Overlapping units: the one listed first lies on top (the interval list
+    // over its caption label, the directory button over the check box).
+    for (auto unit = layout_.units.rbegin(); unit != layout_.units.rend(); ++unit)
+        for (const UnitEntry& entry : entries_)
+            if (entry.layout == &*unit && entry.hwnd)
+                SetWindowPos(entry.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return ok;
 }
 
@@ -517,7 +523,7 @@ bool Win32Window::CreateUnit(UnitEntry& entry) {
         return true;
     }
 
-    DWORD style = WS_CHILD;
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
     if (!(unit.state & ui::kHidden)) style |= WS_VISIBLE;
     if (unit.state & ui::kDisabled) style |= WS_DISABLED;
     const bool focusable = !(unit.state & ui::kNoFocus);

@@ -51,6 +51,7 @@ e2e_begin() {
     rm -rf "$ARTIFACTS"
     mkdir -p "$ARTIFACTS"
     trap e2e_cleanup EXIT
+    trap 'exit 143' TERM INT
     start_xvfb "${2:-1280x800}"
     start_wine
 }
@@ -83,7 +84,7 @@ start_xvfb() {
 start_wine() {
     WINEPREFIX=$(mktemp -d /tmp/tovrik-e2e-prefix.XXXXXX)
     E2E_TEMPS+=("$WINEPREFIX")
-    export WINEPREFIX WINEDEBUG=-all LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+    export WINEPREFIX WINEDEBUG=-all LANG=zh_CN.UTF-8
     export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
     timeout 60 wineboot -i >/dev/null 2>&1 || log "wineboot returned $?"
     timeout 30 wineserver -w 2>/dev/null
@@ -110,15 +111,18 @@ start_app() {
     E2E_PIDS+=("$APP_PID")
 }
 
-# wait_window NAME [SECONDS]: prints the X id of the first window named exactly NAME.
+# wait_window TITLE [SECONDS]: prints the X id of a window titled exactly
+# TITLE. Titles are compared as getwindowname reports them: a name search
+# with Chinese text does not match the property Wine sets.
 wait_window() {
     local name=$1 limit=${2:-30} i w
     for i in $(seq 1 $((limit * 4))); do
-        w=$(xdotool search --name "^${name}\$" 2>/dev/null | head -1)
-        if [ -n "$w" ]; then
-            echo "$w"
-            return 0
-        fi
+        for w in $(xdotool search --name '.' 2>/dev/null); do
+            if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$name" ]; then
+                echo "$w"
+                return 0
+            fi
+        done
         sleep 0.25
     done
     return 1
@@ -188,6 +192,48 @@ wait_exit() {
 # 9 enabled=, 10 visible=, 11 items=).
 dump_field() { awk -F'\t' -v u="$1" -v c="$2" '$1 == "unit" && $2 == u { print $c }' "$DUMP"; }
 dump_window() { awk -F'\t' -v c="$1" '$1 == "window" { print $c }' "$DUMP"; }
+
+# Geometry of an X window: sets WIN_X WIN_Y WIN_W WIN_H.
+window_geometry() {
+    eval "$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/WIN_\1=/p')"
+    WIN_W=$WIN_WIDTH
+    WIN_H=$WIN_HEIGHT
+}
+
+# Unique colours in an image, optionally a crop WxH+X+Y of it.
+colours() {
+    if [ -n "${2:-}" ]; then convert "$1" -crop "$2" +repage -format %k info:; else convert "$1" -format %k info:; fi
+}
+
+# Runs a Windows helper from the build directory; prints its exit code.
+run_helper() {
+    local code
+    timeout 30 wine "$BUILD_DIR/$1" >/dev/null 2>&1
+    code=$?
+    echo "$code"
+}
+
+# show_patch COLOUR WxH+X+Y: an X window of one colour, as a screen change.
+show_patch() {
+    local image="$ARTIFACTS/patch-$1.png"
+    convert -size "${2%%+*}" "xc:$1" "$image"
+    display -geometry "$2" -immutable -title "patch-$1" "$image" >/dev/null 2>&1 &
+    E2E_PIDS+=("$!")
+    PATCH_PID=$!
+    wait_window "patch-$1" 10 >/dev/null
+    sleep 0.5
+}
+
+# pixel IMAGE X Y: the colour there as #RRGGBB.
+pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6 | sed 's/^/#/'; }
+
+# First and last frame, composed as a viewer shows them.
+gif_last_frame() { convert "$1" -coalesce "$2.%03d.png" && cp "$(ls "$2".*.png | sort | tail -1)" "$2"; }
+gif_first_frame() { convert "$1[0]" "$2"; }
+
+# Decodes the whole GIF with ffmpeg; true when it reports no error.
+ffmpeg_decodes() { [ -z "$(timeout 60 ffmpeg -nostdin -v error -i "$1" -f null - 2>&1)" ]; }
+ffprobe_size() { timeout 30 ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$1"; }
 
 e2e_end() {
     if [ "$E2E_FAILURES" -eq 0 ]; then
