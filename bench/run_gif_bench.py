@@ -295,12 +295,14 @@ def main():
         for name, (secs, size, psnr, ssim) in results.items():
             md.append("| %s (%d frames) | %s | %.2f | %d | %.2f | %.4f |" % (title, count, name, secs, size, psnr, ssim))
     md.append("")
-    md.append("| scenario | tovrik bytes / smallest peer | fastest peer time / tovrik time | PSNR tovrik - best peer |")
-    md.append("|---|---:|---:|---:|")
+    md.append("| scenario | tovrik bytes / smallest peer | fastest peer time / tovrik time "
+              "| ffmpeg two-pass time / tovrik time | PSNR tovrik - best peer |")
+    md.append("|---|---:|---:|---:|---:|")
     for key, title, count, results, best_bytes, best_secs in rows:
         ours = results["tovrik-gif"]
         best_psnr = max(v[2] for k, v in results.items() if k != "tovrik-gif")
-        md.append("| %s | %.2f | %.1fx | %+.2f |" % (title, ours[1] / best_bytes, best_secs / ours[0], ours[2] - best_psnr))
+        md.append("| %s | %.2f | %.1fx | %.1fx | %+.2f |" % (title, ours[1] / best_bytes, best_secs / ours[0],
+                                                        results["ffmpeg"][0] / ours[0], ours[2] - best_psnr))
     text = "\n".join(md)
     print()
     print(text)

@@ -42,6 +42,15 @@ public:
     EncodedImage Encode(const uint32_t* before, const uint32_t* after, int stride, Rect rect,
                         GlobalPalette* global = nullptr);
 
+    // The exact ways only: false, leaving `image` alone, when the area has
+    // too many colours. `any_same` tells whether some pixel is unchanged.
+    bool EncodeExact(const uint32_t* before, const uint32_t* after, int stride, Rect rect, GlobalPalette* global,
+                     EncodedImage& image, bool& any_same);
+    // Reduced colours with a table of their own. `rect` addresses the
+    // buffers, `placed` is where the image goes on screen (same size).
+    void Reduce(const uint32_t* before, const uint32_t* after, int stride, Rect rect, Rect placed, bool any_same,
+                EncodedImage& image);
+
     // A fully transparent image: placeholder and continuation frames.
     static EncodedImage Transparent(Rect rect);
 

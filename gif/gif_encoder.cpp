@@ -1,5 +1,6 @@
 #include "gif/gif_encoder.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -72,7 +73,7 @@ struct GifEncoder::Impl {
     bool busy = false;
     bool stop = false;
     std::thread worker;
-    Animation animation;  // touched by the caller only while the thread is idle
+    std::unique_ptr<Animation> animation = std::make_unique<Animation>();  // caller touches it only while the thread is idle
 
     ~Impl() { StopWorker(); }
 
@@ -102,7 +103,7 @@ struct GifEncoder::Impl {
             busy = true;
             space_free.notify_one();
             lock.unlock();
-            animation.Push(std::move(job.picture), job.delay_cs);
+            animation->Push(std::move(job.picture), job.delay_cs);
             lock.lock();
             busy = false;
             if (queue.empty()) idle.notify_all();
@@ -158,7 +159,7 @@ void GifEncoder::Reset() {
     d.frames_in = 0;
     d.have_tail = false;
     d.tail_cs = 0;
-    d.animation = Animation{};
+    d.animation = std::make_unique<Animation>();
 }
 
 Status GifEncoder::Begin(const GifHeaderInfo& header) {
@@ -167,8 +168,8 @@ Status GifEncoder::Begin(const GifHeaderInfo& header) {
     d.header = header;
     d.frames_in = 0;
     d.have_tail = false;
-    d.animation = Animation{};
-    d.animation.Start(header.width, header.height);
+    d.animation = std::make_unique<Animation>();
+    d.animation->Start(header.width, header.height);
     d.begun = true;
     d.StartWorker();
     return Status::Ok;
@@ -210,16 +211,17 @@ Status GifEncoder::Save(const std::string& path) {
     Impl& d = *impl_;
     if (Status s = d.Check(); s != Status::Ok) return d.Fail(s);
     d.WaitIdle();
+    d.animation->Wait();
 
     const int64_t tail = d.have_tail ? std::max<int64_t>(d.tail_cs, 0) : kDefaultLastDelayCs;
     GifHeaderInfo header = d.header;
-    header.width = uint16_t(d.animation.width());
-    header.height = uint16_t(d.animation.height());
+    header.width = uint16_t(d.animation->width());
+    header.height = uint16_t(d.animation->height());
     std::vector<uint8_t> bytes;
-    std::vector<FrameRecord>& records = d.animation.records();
+    std::deque<FrameRecord>& records = d.animation->records();
     if (records.empty()) {
         // Decoders refuse a file without images: one transparent screen.
-        std::vector<FrameRecord> placeholder(1);
+        std::deque<FrameRecord> placeholder(1);
         const EncodedImage image =
             FrameEncoder::Transparent(Rect{0, 0, std::max<int>(header.width, 1), std::max<int>(header.height, 1)});
         if (header.width == 0 || header.height == 0) header.width = header.height = 1;
@@ -229,7 +231,7 @@ Status GifEncoder::Save(const std::string& path) {
         bytes = WriteGif(header, {}, placeholder);
     } else {
         records.back().delay_cs += tail;
-        bytes = WriteGif(header, d.animation.global_colors(), records);
+        bytes = WriteGif(header, d.animation->global_colors(), records);
         records.back().delay_cs -= tail;
     }
 
@@ -252,7 +254,7 @@ uint64_t GifEncoder::frames_in() const { return impl_->frames_in; }
 uint64_t GifEncoder::frames_out() const {
     if (!impl_->begun) return 0;
     impl_->WaitIdle();
-    return impl_->animation.records().size();
+    return impl_->animation->image_count();
 }
 
 Status GifEncoder::error() const { return impl_->error; }

@@ -27,7 +27,7 @@ void PutControl(std::vector<uint8_t>& out, uint16_t delay, bool transparent, uin
 }  // namespace
 
 std::vector<uint8_t> WriteGif(const GifHeaderInfo& header, const std::vector<uint32_t>& global,
-                              const std::vector<FrameRecord>& frames) {
+                              const std::deque<FrameRecord>& frames) {
     std::vector<uint8_t> out;
     size_t total = 64 + header.comment.size();
     for (const FrameRecord& f : frames) total += f.image.size() + 8;

@@ -1,6 +1,7 @@
 #pragma once
 // Lays out a GIF89a file from encoded images.
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "gif/gif_encoder.h"
@@ -20,6 +21,6 @@ struct FrameRecord {
 // trailer. Delays go through PlanDelays.
 // `global` holds the global colour table (0xFFRRGGBB), empty for none.
 std::vector<uint8_t> WriteGif(const GifHeaderInfo& header, const std::vector<uint32_t>& global,
-                              const std::vector<FrameRecord>& frames);
+                              const std::deque<FrameRecord>& frames);
 
 }  // namespace gif

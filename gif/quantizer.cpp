@@ -8,7 +8,7 @@ namespace {
 
 // Channel weights for distances: green errors show most, blue least.
 constexpr int kWr = 3, kWg = 4, kWb = 2;
-constexpr int kRefineRounds = 2;
+constexpr int kRefineRounds = 1;  // a second one: +0.07 dB for 10% more time
 
 struct Item {
     float c[3];
@@ -59,8 +59,14 @@ int SplitBox(std::vector<Item>& items, int b, int e) {
             axis = k;
         }
     }
-    std::sort(items.begin() + b, items.begin() + e,
-              [axis](const Item& x, const Item& y) { return x.c[axis] < y.c[axis]; });
+    // Counting sort on the whole level: channel values lie in 0..255, and a
+    // split between two items of one level would gain next to nothing.
+    int count[257] = {};
+    for (int i = b; i < e; ++i) ++count[std::clamp(int(items[i].c[axis]), 0, 255) + 1];
+    for (int v = 0; v < 256; ++v) count[v + 1] += count[v];
+    std::vector<Item> sorted(size_t(e - b));
+    for (int i = b; i < e; ++i) sorted[size_t(count[std::clamp(int(items[i].c[axis]), 0, 255)]++)] = items[i];
+    std::copy(sorted.begin(), sorted.end(), items.begin() + b);
     double ln = 0, ls[3] = {0, 0, 0}, lq[3] = {0, 0, 0};
     double best = -1;
     int split = b + 1;
@@ -86,14 +92,38 @@ int SplitBox(std::vector<Item>& items, int b, int e) {
 
 }  // namespace
 
-Quantizer::Quantizer() : bins_(1 << 15, Bin{0, 0, 0, 0}), cache_(1 << 18, -1) {}
+Quantizer::Quantizer()
+    : exact_keys_(kExactSlots, 0), exact_counts_(kExactSlots, 0), bins_(1 << 15, Bin{0, 0, 0, 0}), cache_(1 << 18, -1) {}
 
 void Quantizer::Clear() {
     for (uint16_t i : used_) bins_[i] = Bin{0, 0, 0, 0};
     used_.clear();
+    for (uint32_t slot : exact_used_) exact_keys_[slot] = 0;
+    exact_used_.clear();
+    exact_overflow_ = false;
+    last_color_ = 0;
 }
 
 void Quantizer::Add(uint32_t color) {
+    color |= 0xFF000000u;
+    if (!exact_overflow_) {
+        if (color != last_color_) {
+            uint32_t s = (color * 2654435761u) >> (32 - 14);
+            while (exact_keys_[s] != 0 && exact_keys_[s] != color) s = (s + 1) & (kExactSlots - 1);
+            if (exact_keys_[s] == 0) {
+                if (int(exact_used_.size()) >= kExactLimit) {
+                    exact_overflow_ = true;
+                } else {
+                    exact_keys_[s] = color;
+                    exact_counts_[s] = 0;
+                    exact_used_.push_back(s);
+                }
+            }
+            last_color_ = color;
+            last_slot_ = s;
+        }
+        if (!exact_overflow_) exact_counts_[last_slot_]++;
+    }
     const uint32_t r = (color >> 16) & 255, g = (color >> 8) & 255, b = color & 255;
     const uint32_t key = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
     Bin& bin = bins_[key];
@@ -106,11 +136,20 @@ void Quantizer::Add(uint32_t color) {
 
 const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
     std::vector<Item> items;
-    items.reserve(used_.size());
-    for (uint16_t key : used_) {
-        const Bin& bin = bins_[key];
-        const float n = float(bin.count);
-        items.push_back(Item{{bin.r / n, bin.g / n, bin.b / n}, n});
+    if (!exact_overflow_) {
+        items.reserve(exact_used_.size());
+        for (uint32_t slot : exact_used_) {
+            const uint32_t c = exact_keys_[slot];
+            items.push_back(Item{{float((c >> 16) & 255), float((c >> 8) & 255), float(c & 255)},
+                                 float(exact_counts_[slot])});
+        }
+    } else {
+        items.reserve(used_.size());
+        for (uint16_t key : used_) {
+            const Bin& bin = bins_[key];
+            const float n = float(bin.count);
+            items.push_back(Item{{bin.r / n, bin.g / n, bin.b / n}, n});
+        }
     }
 
     std::vector<Box> boxes;
@@ -146,25 +185,21 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
         for (int k = 0; k < 3; ++k) centre[j * 3 + k] = float(s[k] / n);
     }
 
-    // k-means rounds move each colour to the mean of the histogram cells
+    // A k-means round moves each colour to the mean of the colours
     // nearest to it; median cut alone leaves boxes with skewed contents.
     if (int(items.size()) > max_colors) {
         const size_t k_count = boxes.size();
         std::vector<double> acc(k_count * 4);
         for (int round = 0; round < kRefineRounds; ++round) {
+            palette_.clear();
+            for (size_t j = 0; j < k_count; ++j) {
+                auto ch = [&](int k) { return uint32_t(std::clamp(int(centre[j * 3 + k] + 0.5f), 0, 255)); };
+                palette_.push_back(0xFF000000u | (ch(0) << 16) | (ch(1) << 8) | ch(2));
+            }
+            Sort();
             std::fill(acc.begin(), acc.end(), 0.0);
             for (const Item& it : items) {
-                size_t best = 0;
-                float best_d = 1e30f;
-                for (size_t j = 0; j < k_count; ++j) {
-                    const float dr = it.c[0] - centre[j * 3], dg = it.c[1] - centre[j * 3 + 1],
-                                db = it.c[2] - centre[j * 3 + 2];
-                    const float d = kWr * dr * dr + kWg * dg * dg + kWb * db * db;
-                    if (d < best_d) {
-                        best_d = d;
-                        best = j;
-                    }
-                }
+                const size_t best = size_t(Nearest(int(it.c[0] + 0.5f), int(it.c[1] + 0.5f), int(it.c[2] + 0.5f)));
                 acc[best * 4] += it.weight;
                 for (int k = 0; k < 3; ++k) acc[best * 4 + 1 + k] += double(it.weight) * it.c[k];
             }
@@ -179,32 +214,84 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
         auto ch = [&](int k) { return uint32_t(std::clamp(int(centre[j * 3 + k] + 0.5f), 0, 255)); };
         palette_.push_back(0xFF000000u | (ch(0) << 16) | (ch(1) << 8) | ch(2));
     }
+    Sort();
     std::fill(cache_.begin(), cache_.end(), int16_t(-1));
     return palette_;
 }
 
-uint8_t Quantizer::Nearest(int r, int g, int b) const {
-    int best = 0;
-    int best_d = 0x7FFFFFFF;
+void Quantizer::Sort() {
+    sorted_.clear();
     for (size_t j = 0; j < palette_.size(); ++j) {
         const uint32_t p = palette_[j];
-        const int dr = r - int((p >> 16) & 255), dg = g - int((p >> 8) & 255), db = b - int(p & 255);
-        const int d = kWr * dr * dr + kWg * dg * dg + kWb * db * db;
-        if (d < best_d) {
-            best_d = d;
-            best = int(j);
+        sorted_.push_back(Entry{int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255), int(j)});
+    }
+    std::sort(sorted_.begin(), sorted_.end(), [](const Entry& x, const Entry& y) { return x.g < y.g; });
+    size_t k = 0;
+    for (int g = 0; g < 256; ++g) {
+        while (k < sorted_.size() && sorted_[k].g < g) ++k;
+        start_[g] = int(k);
+    }
+}
+
+int Quantizer::Nearest(int r, int g, int b) const {
+    const int n = int(sorted_.size());
+    int best = 0;
+    int best_d = 0x7FFFFFFF;
+    int up = start_[g], down = up - 1;
+    while (up < n || down >= 0) {
+        if (up < n) {
+            const Entry& e = sorted_[up];
+            const int dg = e.g - g;
+            if (kWg * dg * dg >= best_d) {
+                up = n;
+            } else {
+                const int dr = e.r - r, db = e.b - b;
+                const int d = kWr * dr * dr + kWg * dg * dg + kWb * db * db;
+                if (d < best_d) {
+                    best_d = d;
+                    best = e.index;
+                }
+                ++up;
+            }
+        }
+        if (down >= 0) {
+            const Entry& e = sorted_[down];
+            const int dg = e.g - g;
+            if (kWg * dg * dg >= best_d) {
+                down = -1;
+            } else {
+                const int dr = e.r - r, db = e.b - b;
+                const int d = kWr * dr * dr + kWg * dg * dg + kWb * db * db;
+                if (d < best_d) {
+                    best_d = d;
+                    best = e.index;
+                }
+                --down;
+            }
         }
     }
-    return uint8_t(best);
+    return best;
 }
 
 uint8_t Quantizer::Map(uint32_t color) {
     const int r = (color >> 16) & 255, g = (color >> 8) & 255, b = color & 255;
     const uint32_t key = (uint32_t(r >> 2) << 12) | (uint32_t(g >> 2) << 6) | uint32_t(b >> 2);
     int16_t& slot = cache_[key];
-    if (slot < 0) slot = Nearest(r, g, b);
+    if (slot < 0) slot = int16_t(Nearest(r, g, b));
     return uint8_t(slot);
 }
 
 }  // namespace gif
 
+
+namespace gif {
+
+int Quantizer::Distance(uint32_t color, int index) const {
+    const uint32_t p = palette_[size_t(index)];
+    const int dr = int((color >> 16) & 255) - int((p >> 16) & 255);
+    const int dg = int((color >> 8) & 255) - int((p >> 8) & 255);
+    const int db = int(color & 255) - int(p & 255);
+    return kWr * dr * dr + kWg * dg * dg + kWb * db * db;
+}
+
+}  // namespace gif

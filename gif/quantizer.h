@@ -1,8 +1,9 @@
 #pragma once
 // Colour reduction for areas with more colours than a GIF palette holds:
-// median cut over a 15-bit histogram, refined by a few k-means rounds, in
-// RGB weighted by how visible each channel's error is. No dithering: screen
-// content is mostly flat and dither noise costs bytes and shimmers.
+// median cut over the exact colours (or a 15-bit histogram when there are
+// thousands), refined by one k-means round, in RGB weighted by how visible
+// each channel's error is. No dithering: screen content is mostly flat and
+// dither noise costs bytes and shimmers.
 #include <cstdint>
 #include <vector>
 
@@ -17,12 +18,37 @@ public:
     const std::vector<uint32_t>& Build(int max_colors);
     // Index in the last built palette of the colour nearest to `color`.
     uint8_t Map(uint32_t color);
+    // More distinct colours were added than are tracked exactly: photo-like
+    // content rather than drawn UI.
+    bool photo_like() const { return exact_overflow_; }
+    // Weighted squared distance between a colour and a palette entry.
+    int Distance(uint32_t color, int index) const;
 
 private:
     struct Bin {
         uint32_t count, r, g, b;
     };
-    uint8_t Nearest(int r, int g, int b) const;
+    // Palette sorted by green, the heaviest channel: a search starts at the
+    // nearest green and stops once green alone is farther than the best.
+    void Sort();
+    int Nearest(int r, int g, int b) const;
+    struct Entry {
+        int r, g, b, index;
+    };
+    std::vector<Entry> sorted_;
+    int start_[256] = {};  // first sorted entry with green >= value
+
+    // Exact colours with their counts while there are few of them: a few
+    // hundred colours can share a handful of histogram cells, and cell means
+    // would then throw away palette entries that are free.
+    static constexpr int kExactLimit = 4096;
+    static constexpr int kExactSlots = 16384;
+    std::vector<uint32_t> exact_keys_;  // 0 = empty
+    std::vector<uint32_t> exact_counts_;
+    std::vector<uint32_t> exact_used_;
+    bool exact_overflow_ = false;
+    uint32_t last_color_ = 0;
+    uint32_t last_slot_ = 0;
 
     std::vector<Bin> bins_;
     std::vector<uint16_t> used_;

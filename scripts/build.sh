@@ -6,10 +6,10 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 what=${1:-all}
 if [ "$what" = all ] || [ "$what" = native ]; then
-  cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build/native -j"$jobs"
+  cmake --preset native >/dev/null
+  cmake --build --preset native -j"$jobs"
 fi
 if [ "$what" = all ] || [ "$what" = win32 ]; then
-  cmake -S . -B build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
-  cmake --build build/win32 -j"$jobs"
+  cmake --preset win32 >/dev/null
+  cmake --build --preset win32 -j"$jobs"
 fi

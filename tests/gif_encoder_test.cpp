@@ -229,6 +229,9 @@ TEST(GifEncoder, OnlyChangedAreaIsWritten) {
         EXPECT_EQ(got.images[i].top, top) << i;
         EXPECT_EQ(got.images[i].width, right - left) << i;
         EXPECT_EQ(got.images[i].height, 6 + 8) << i;
+        // The pointer's colours joined the global table with the first
+        // image; later images need no table of their own.
+        EXPECT_FALSE(got.images[i].local_table) << i;
     }
 }
 
@@ -391,6 +394,47 @@ TEST(GifEncoder, ReducedColoursStayCloseAndStable) {
             if (!(y >= 10 && y < 30 && x >= 20 && x < 60))
                 shifted += got.shown[1].picture.at(x, y) != got.shown[0].picture.at(x, y);
     EXPECT_EQ(shifted, 0u);
+}
+
+TEST(GifEncoder, ZeroSizeHeaderTakesTheFirstFrameSize) {
+    const auto frames = Pointer();
+    const DecodedGif got = Record(frames, 6, gif::GifHeaderInfo{});
+    EXPECT_EQ(got.width, 64);
+    EXPECT_EQ(got.height, 48);
+    ExpectSameShow(got, Expected(frames, 6, 64, 48));
+}
+
+TEST(GifEncoder, ManyReducedFramesKeepTheirOrder) {
+    const int w = 64, h = 48;
+    std::vector<Input> frames;
+    for (int i = 0; i < 12; ++i) frames.push_back({Photo(w, h, i * 37), 3 + i});
+    gif::GifHeaderInfo header;
+    header.width = w;
+    header.height = h;
+    const DecodedGif got = Record(frames, 4, header);
+    ASSERT_TRUE(got.ok);
+    ASSERT_EQ(got.shown.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_GT(giftest::Psnr(got.shown[i].picture, frames[i].picture), 29.0) << i;
+        EXPECT_EQ(got.shown[i].duration, i + 1 < frames.size() ? frames[i + 1].delay : 4) << i;
+    }
+}
+
+TEST(GifEncoder, ResetWhileFramesAreInFlight) {
+    gif::GifEncoder enc;
+    gif::GifHeaderInfo header;
+    header.width = 200;
+    header.height = 150;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(enc.Begin(header), gif::Status::Ok);
+        for (int i = 0; i < 6; ++i) ASSERT_EQ(enc.AddPicture({5}, Photo(200, 150, i * 50)), gif::Status::Ok);
+        enc.Reset();
+        EXPECT_FALSE(enc.begun());
+        EXPECT_EQ(enc.frames_in(), 0u);
+    }
+    ASSERT_EQ(enc.Begin(header), gif::Status::Ok);
+    ASSERT_EQ(enc.AddPicture({5}, Photo(200, 150, 0)), gif::Status::Ok);
+    EXPECT_EQ(enc.frames_out(), 1u);
 }
 
 }  // namespace

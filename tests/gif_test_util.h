@@ -23,6 +23,7 @@ struct DecodedImage {
     int disposal = 0;
     int delay = 0;
     int transparent = -1;
+    bool local_table = false;
 };
 
 // One picture the viewer shows and for how long (hundredths).
@@ -92,6 +93,7 @@ inline DecodedGif DecodeGif(const std::vector<uint8_t>& bytes) {
         d.top = im.ImageDesc.Top;
         d.width = im.ImageDesc.Width;
         d.height = im.ImageDesc.Height;
+        d.local_table = im.ImageDesc.ColorMap != nullptr;
         GraphicsControlBlock gcb;
         if (DGifSavedExtensionToGCB(gif, i, &gcb) == GIF_OK) {
             d.disposal = gcb.DisposalMode;

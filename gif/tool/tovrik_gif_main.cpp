@@ -24,11 +24,13 @@ int Usage() {
 bool ReadAll(const char* path, std::vector<uint8_t>& out) {
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return false;
-    out.clear();
-    uint8_t buf[1 << 16];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-    const bool ok = !std::ferror(f);
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(f) : -1;
+    ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        out.resize(size_t(size));
+        ok = std::fread(out.data(), 1, out.size(), f) == out.size();
+    }
     std::fclose(f);
     return ok;
 }

@@ -80,12 +80,15 @@ void Win32Platform::RegisterClasses() {
     window.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     window.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(1));
     window.lpszClassName = kWindowClass;
+    // A class brush marks the windows as opaque for a skin, which then paints
+    // their background; without one, WM_ERASEBKGND paints the layout's colour.
+    window.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     if (!RegisterClassExW(&window)) NoteLastError("RegisterClassExW window");
 
     WNDCLASSEXW group{};
     group.cbSize = sizeof group;
     group.lpfnWndProc = &Win32Window::GroupProc;
-    group.cbWndExtra = sizeof(LONG_PTR);  // the font
+    group.cbWndExtra = 2 * sizeof(LONG_PTR);  // the font, the hosted frame
     group.hInstance = instance_;
     group.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     group.lpszClassName = kGroupClass;

@@ -277,43 +277,21 @@ bool IsForwarded(UINT message) {
     }
 }
 
-Win32Window* WindowOf(HWND hwnd) {
-    HWND root = GetAncestor(hwnd, GA_ROOT);
-    return root ? reinterpret_cast<Win32Window*>(GetWindowLongPtrW(root, GWLP_USERDATA)) : nullptr;
+// A child that shows its parent's background: the parent (or a skin on it)
+// erases the child's area as if the child were not there.
+void PaintParentBackground(HWND hwnd, HDC dc) {
+    HWND parent = GetParent(hwnd);
+    POINT origin{0, 0};
+    MapWindowPoints(hwnd, parent, &origin, 1);
+    POINT old{};
+    OffsetWindowOrgEx(dc, origin.x, origin.y, &old);
+    SendMessageW(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    SetWindowOrgEx(dc, old.x, old.y, nullptr);
 }
 
-void PaintGroup(HWND hwnd, HDC dc) {
-    RECT client;
-    GetClientRect(hwnd, &client);
-    Win32Window* window = WindowOf(hwnd);
-    HBRUSH brush = nullptr;
-    if (window) brush = reinterpret_cast<HBRUSH>(SendMessageW(window->hwnd(), WM_CTLCOLORSTATIC,
-                                                              reinterpret_cast<WPARAM>(dc),
-                                                              reinterpret_cast<LPARAM>(hwnd)));
-    FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
-
-    HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    RECT frame = client;
-    frame.top = metrics.tmHeight / 2;
-    DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
-
-    std::wstring caption = WindowText(hwnd);
-    if (!caption.empty()) {
-        RECT text{8, 0, client.right - 8, metrics.tmHeight};
-        DrawTextW(dc, caption.c_str(), -1, &text, DT_SINGLELINE | DT_LEFT | DT_TOP | DT_NOPREFIX | DT_CALCRECT);
-        text.left -= 2;
-        text.right += 2;
-        FillRect(dc, &text, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
-        text.left += 2;
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-        DrawTextW(dc, caption.c_str(), -1, &text, DT_SINGLELINE | DT_LEFT | DT_TOP | DT_NOPREFIX);
-    }
-    if (old) SelectObject(dc, old);
-}
+// Extra bytes of a group container: its font and the BS_GROUPBOX it hosts.
+constexpr int kGroupFont = 0;
+constexpr int kGroupFrame = sizeof(LONG_PTR);
 
 int Modifiers() {
     int mods = 0;
@@ -399,30 +377,44 @@ LRESULT CALLBACK Win32Window::GroupProc(HWND hwnd, UINT message, WPARAM wparam, 
         HWND root = GetAncestor(hwnd, GA_ROOT);
         if (root && root != hwnd) return SendMessageW(root, message, wparam, lparam);
     }
+    HWND frame = reinterpret_cast<HWND>(GetWindowLongPtrW(hwnd, kGroupFrame));
     switch (message) {
-        case WM_ERASEBKGND:
+        case WM_ERASEBKGND: {
+            // Not WS_CLIPCHILDREN: the hosted frame does not fill its inside,
+            // so only the units are kept out of the erase.
+            HDC dc = reinterpret_cast<HDC>(wparam);
+            const int saved = SaveDC(dc);
+            for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                if (child == frame || !IsWindowVisible(child)) continue;
+                RECT rect;
+                GetWindowRect(child, &rect);
+                MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&rect), 2);
+                ExcludeClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+            }
+            PaintParentBackground(hwnd, dc);
+            RestoreDC(dc, saved);
             return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            PaintGroup(hwnd, dc);
-            EndPaint(hwnd, &ps);
-            return 0;
         }
         case WM_PRINTCLIENT:
-            PaintGroup(hwnd, reinterpret_cast<HDC>(wparam));
+            PaintParentBackground(hwnd, reinterpret_cast<HDC>(wparam));
             return 0;
         case WM_SETFONT:
-            SetWindowLongPtrW(hwnd, 0, static_cast<LONG_PTR>(wparam));
-            if (LOWORD(lparam)) InvalidateRect(hwnd, nullptr, TRUE);
+            SetWindowLongPtrW(hwnd, kGroupFont, static_cast<LONG_PTR>(wparam));
+            if (frame) SendMessageW(frame, WM_SETFONT, wparam, lparam);
             return 0;
         case WM_GETFONT:
-            return GetWindowLongPtrW(hwnd, 0);
+            return GetWindowLongPtrW(hwnd, kGroupFont);
         case WM_SETTEXT: {
             LRESULT result = DefWindowProcW(hwnd, message, wparam, lparam);
-            InvalidateRect(hwnd, nullptr, TRUE);
+            if (frame) SendMessageW(frame, WM_SETTEXT, wparam, lparam);
             return result;
         }
+        case WM_ENABLE:
+            if (frame) EnableWindow(frame, wparam ? TRUE : FALSE);
+            break;
+        case WM_SIZE:
+            if (frame) SetWindowPos(frame, nullptr, 0, 0, LOWORD(lparam), HIWORD(lparam), SWP_NOZORDER | SWP_NOACTIVATE);
+            break;
         default:
             break;
     }
@@ -558,7 +550,7 @@ bool Win32Window::CreateUnit(UnitEntry& entry) {
             break;
         case ui::UnitKind::GroupBox:
             cls = kGroupClass;
-            style |= WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_GROUP;
+            style |= WS_CLIPSIBLINGS | WS_GROUP;
             ex |= WS_EX_CONTROLPARENT;
             break;
         case ui::UnitKind::Canvas:
@@ -576,6 +568,15 @@ bool Win32Window::CreateUnit(UnitEntry& entry) {
         return false;
     }
     entry.hwnd = hwnd;
+    if (unit.kind == ui::UnitKind::GroupBox) {
+        // The frame and caption are a real BS_GROUPBOX, so a skin draws them
+        // like any other group box; it stays below the units.
+        HWND frame = CreateWindowExW(0, L"BUTTON", Wide(unit.text ? unit.text : "").c_str(),
+                                     WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX, 0, 0, unit.width,
+                                     unit.height, hwnd, nullptr, os_.instance(), nullptr);
+        if (!frame) NoteLastError("CreateWindowExW group frame");
+        SetWindowLongPtrW(hwnd, kGroupFrame, reinterpret_cast<LONG_PTR>(frame));
+    }
     SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(os_.font()), FALSE);
     switch (unit.kind) {
         case ui::UnitKind::Button:

@@ -10,17 +10,31 @@ start_app
 w=$(wait_window tovrik 40) || { fail "no window titled tovrik"; e2e_end; }
 sleep 1
 
-# The region window: a mapped top-level as large as the screen.
+# Full-screen mapped windows; the region window is the one that was not
+# there before Alt+X.
+full_screen_windows() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+        window_geometry "$id"
+        [ "$WIN_W" = "$SCREEN_W" ] && [ "$WIN_H" = "$SCREEN_H" ] && echo "$id"
+    done
+}
+already=$(full_screen_windows)
 region_window() {
     local i id
     for i in $(seq 1 40); do
-        for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
-            window_geometry "$id"
-            if [ "$WIN_W" = "$SCREEN_W" ] && [ "$WIN_H" = "$SCREEN_H" ] && [ "$id" != "$w" ]; then
-                echo "$id"
-                return 0
-            fi
+        for id in $(full_screen_windows); do
+            echo "$already" | grep -qx "$id" || { echo "$id"; return 0; }
         done
+        sleep 0.25
+    done
+    return 1
+}
+# Wine waits up to 2 s for a window manager to confirm an unmap; none runs here.
+region_gone() {
+    local i
+    for i in $(seq 1 24); do
+        xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || return 0
         sleep 0.25
     done
     return 1
@@ -32,8 +46,7 @@ check "Alt+X opens a full-screen region window" test -n "$r"
 if [ -n "$r" ]; then
     key "$r" Escape
     sleep 1
-    check "Esc closes the region window" test -z "$(xdotool search --onlyvisible --name '' 2>/dev/null | while read -r id; do
-        window_geometry "$id"; [ "$WIN_W" = "$SCREEN_W" ] && [ "$WIN_H" = "$SCREEN_H" ] && echo "$id"; done)"
+    check "Esc closes the region window" region_gone "$r"
 fi
 check "program still running" kill -0 "$APP_PID"
 
@@ -53,10 +66,8 @@ if [ -n "$r" ]; then
     check "outline drawn: right edge" test "$(pixel "$shot" 350 220)" = "#000000"
     check "inside the outline the frozen screen shows" test "$(pixel "$shot" 250 220)" = "#FF0000"
     xdotool mouseup 1
-    sleep 1
+    check "releasing closes the region window" region_gone "$r"
     screenshot released >/dev/null
-    check "releasing closes the region window" test -z "$(xdotool search --onlyvisible --name '' 2>/dev/null | while read -r id; do
-        window_geometry "$id"; [ "$WIN_W" = "$SCREEN_W" ] && [ "$WIN_H" = "$SCREEN_H" ] && echo "$id"; done)"
     check "program survives the window closing itself" kill -0 "$APP_PID"
 fi
 

@@ -31,6 +31,19 @@ if [ -n "$d" ]; then
 fi
 check "nothing autosaved" test -z "$(ls "$APP_DIR/GIF" 2>/dev/null | grep -i '\.gif$')"
 
+# Alt+S (另存GIF图片(&S)) saves the last recording again through the dialog.
+key "$w" alt+s
+d=$(wait_window "保存录象图片" 10)
+check "Alt+S opens the save dialog" test -n "$d"
+if [ -n "$d" ]; then
+    focus "$d"
+    xdotool type --delay 30 "$(win_path "$APP_DIR/again")"
+    xdotool key Return
+    check "Alt+S saved the recording again" wait_file "$APP_DIR/again.gif" 20
+    sleep 1
+    check "both saves hold the same recording" cmp -s "$target.gif" "$APP_DIR/again.gif"
+fi
+
 key "$w" Escape
 code=$(wait_exit "$APP_PID" 20)
 check "Esc ends the program with exit code 0 (got $code)" test "$code" = 0
