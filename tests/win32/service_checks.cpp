@@ -1,0 +1,124 @@
+// Windows-side checks of the Win32 backend's services, run under Wine:
+// files under Chinese names, code page 936, JPEG through WIC, the screen
+// snapshot, and the encoder saving over an existing file. Prints one line per
+// check and a closing "N passed, N failed"; exits non-zero on any failure.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "gif/gif_encoder.h"
+#include "image/bmp.h"
+#include "platform/win32/text.h"
+#include "platform/win32/win32_platform.h"
+
+namespace {
+
+int passed = 0, failed = 0;
+
+void Check(bool ok, const char* what) {
+    std::printf("%s: %s\n", ok ? "ok" : "FAIL", what);
+    ++(ok ? passed : failed);
+}
+
+platform::Bytes Bytes(const std::string& s) { return platform::Bytes(s.begin(), s.end()); }
+
+// Three colour bands, so that a swapped channel or a flipped image shows.
+image::Picture Bands() {
+    image::Picture p(48, 24);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 48; ++x)
+            p.at(x, y) = y < 8 ? image::Rgb(220, 30, 30) : y < 16 ? image::Rgb(30, 200, 40) : image::Rgb(20, 40, 210);
+    return p;
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+    return true;
+}
+
+void Files(platform::win32::Win32Platform& os, const std::string& dir) {
+    os.MakeDirectory(dir);
+    Check(os.PathExists(dir), "a directory with a Chinese name is created");
+    const std::string file = dir + "\\配置.ini";
+    Check(os.WriteBytes(file, Bytes("abc")) && os.ReadBytes(file) == Bytes("abc"), "bytes written read back");
+    Check(os.WriteBytes(file + ".new", Bytes("new")) && os.MoveFileOver(file + ".new", file) &&
+              os.ReadBytes(file) == Bytes("new") && !os.PathExists(file + ".new"),
+          "a file is moved over an existing one");
+    DWORD attributes = os.SetHiddenAttribute(file) ? GetFileAttributesW(platform::win32::Wide(file).c_str()) : 0;
+    // Wine adds the archive bit; Windows leaves hidden alone.
+    Check((attributes & ~DWORD(FILE_ATTRIBUTE_ARCHIVE)) == FILE_ATTRIBUTE_HIDDEN, "hidden attribute and nothing else");
+    Check(os.RemoveFile(file) && !os.PathExists(file), "a file is removed");
+    Check(!os.ReadBytes(dir + "\\missing"), "a missing file reads as nothing");
+}
+
+void CodePage(platform::win32::Win32Platform& os) {
+    Check(os.ToCodePage936("路径") == std::string("\xC2\xB7\xBE\xB6"), "路径 in code page 936");
+    Check(os.FromCodePage936("D:\\\xC2\xBC\xCF\xF3") == std::string("D:\\录象"), "code page 936 back to text");
+    Check(!os.ToCodePage936("Видео \xF0\x9F\x98\x80"), "text outside code page 936 is refused, not replaced");
+    Check(!os.FromCodePage936("\xFF\xFF"), "invalid code page 936 bytes are refused");
+}
+
+void Jpeg(platform::win32::Win32Platform& os, const std::string& dir) {
+    const std::string bmp = dir + "\\temp.bmp", jpg = dir + "\\temp.jpg", gray = dir + "\\gray.jpg";
+    os.WriteBytes(bmp, image::EncodeBmp(Bands()));
+    Check(os.ConvertBmpToJpeg(bmp, jpg, false, 75), "BMP converted to JPEG");
+    auto bytes = os.ReadBytes(jpg);
+    Check(bytes && bytes->size() > 4 && (*bytes)[0] == 0xFF && (*bytes)[1] == 0xD8, "the file is a JPEG");
+    auto colour = os.DecodeImageFile(jpg);
+    Check(colour && colour->width == 48 && colour->height == 24, "the JPEG decodes at the same size");
+    if (colour)
+        Check(Near(colour->at(24, 3), image::Rgb(220, 30, 30), 24) && Near(colour->at(24, 20), image::Rgb(20, 40, 210), 24),
+              "colours survive, top band red and bottom band blue");
+    Check(os.ConvertBmpToJpeg(bmp, gray, true, 75), "BMP converted to a gray JPEG");
+    auto g = os.DecodeImageFile(gray);
+    bool all_gray = g.has_value() && g->width == 48;
+    if (g)
+        for (uint32_t p : g->pixels) all_gray = all_gray && ((p >> 16) & 0xFF) == ((p >> 8) & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF);
+    Check(all_gray, "the gray JPEG has gray pixels only");
+    Check(!os.ConvertBmpToJpeg(dir + "\\nothing.bmp", jpg + "2", false, 75), "a missing source fails");
+}
+
+void Snapshot(platform::win32::Win32Platform& os) {
+    platform::Bytes shot = os.SnapshotScreen();
+    auto picture = image::DecodeBmp(shot.data(), shot.size());
+    Check(picture && picture->width == os.ScreenWidth() && picture->height == os.ScreenHeight(),
+          "the snapshot is a BMP of the screen's size");
+    Check(os.SnapshotScreen() == shot, "two snapshots of a still screen are equal byte for byte");
+}
+
+void EncoderSave(platform::win32::Win32Platform& os, const std::string& dir) {
+    gif::GifEncoder encoder;
+    gif::FileSink sink;
+    sink.write_file = [&](const std::string& p, const uint8_t* d, size_t n) { return os.WriteBytes(p, platform::Bytes(d, d + n)); };
+    sink.replace_file = [&](const std::string& a, const std::string& b) { return os.MoveFileOver(a, b); };
+    sink.remove_file = [&](const std::string& p) { os.RemoveFile(p); };
+    encoder.SetFileSink(sink);
+    const std::string target = dir + "\\录象.gif";
+    os.WriteBytes(target, Bytes("older recording"));
+    gif::GifHeaderInfo header;
+    header.width = 48;
+    header.height = 24;
+    encoder.Begin(header);
+    encoder.AddPicture({10}, Bands());
+    encoder.Finish(20);
+    Check(encoder.Save(target) == gif::Status::Ok, "the encoder saves over an existing file");
+    auto bytes = os.ReadBytes(target);
+    Check(bytes && bytes->size() > 6 && std::string(bytes->begin(), bytes->begin() + 6) == "GIF89a",
+          "the saved file is the new GIF");
+}
+
+}  // namespace
+
+int main() {
+    static platform::win32::Win32Platform os(GetModuleHandleW(nullptr));
+    const std::string dir = os.RunDir() + "\\检查-数据";
+    Files(os, dir);
+    CodePage(os);
+    Jpeg(os, dir);
+    Snapshot(os);
+    EncoderSave(os, dir);
+    std::printf("%d passed, %d failed\n", passed, failed);
+    std::fflush(stdout);
+    return failed == 0 ? 0 : 1;
+}
