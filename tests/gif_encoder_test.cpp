@@ -168,6 +168,30 @@ std::vector<Input> ScatteredChanges() {
     return {{a, 1}, {b, 5}};
 }
 
+// The first frame fills all 256 entries of the global table; later frames
+// reuse those colours and need a transparent index among them.
+std::vector<Input> FullGlobalTable() {
+    Picture a(32, 32);
+    for (size_t k = 0; k < a.pixels.size(); ++k) {
+        const uint32_t c = uint32_t(k % 256);
+        a.pixels[k] = Rgb(uint8_t(c), uint8_t(255 - c), uint8_t(c * 7));
+    }
+    std::vector<Input> v = {{a, 1}};
+    Picture b = a;
+    for (int y = 4; y < 12; ++y)
+        for (int x = 3; x < 20; ++x) b.at(x, y) = a.at((x * 5 + y) % 32, 30 - y);
+    v.push_back({b, 5});
+    // Two small changes far apart: a large rectangle, mostly transparent.
+    Picture c = b;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) {
+            c.at(x, y) = a.at(31 - x, 9);
+            c.at(29 + x, 29 + y) = a.at(x, 17);
+        }
+    v.push_back({c, 6});
+    return v;
+}
+
 std::vector<Input> OddSizes() {
     Picture small(20, 10, Rgb(10, 20, 30));
     Picture big(50, 45, Rgb(200, 100, 0));
@@ -192,6 +216,7 @@ TEST(GifEncoder, DecodedFramesMatchInputExactly) {
         {"full repaints of 256 colours", FullRepaints, 48, 40, Feed::Bmp},
         {"255 new colours amid unchanged pixels", ScatteredChanges, 40, 40, Feed::Picture},
         {"frames smaller and larger than the screen", OddSizes, 40, 30, Feed::Picture},
+        {"transparency inside a full global table", FullGlobalTable, 32, 32, Feed::Picture},
     };
     for (const ShowCase& c : cases) {
         SCOPED_TRACE(c.name);
