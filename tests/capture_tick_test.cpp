@@ -2,6 +2,8 @@
 // right timing, on the fake platform.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <set>
 
 #include "gif_test_util.h"
@@ -41,6 +43,9 @@ struct Timeline {
     int switch_to_index_after_tick1;  // -1: keep the interval
     std::vector<int64_t> shown;   // how long each frame stays on screen
 };
+
+// Test names show what a case is about, not its bytes.
+void PrintTo(const Timeline& c, std::ostream* out) { *out << c.what; }
 
 class CaptureTimeline : public CaptureTick, public ::testing::WithParamInterface<Timeline> {};
 

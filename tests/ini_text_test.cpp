@@ -1,6 +1,8 @@
 // INI items read and replaced in place.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/ini_text.h"
 
 namespace {
@@ -21,6 +23,9 @@ struct WriteCase {
     const char* what;
     std::string before, after;
 };
+
+// Test names show what a case is about, not its bytes.
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.what; }
 
 class IniWrite : public ::testing::TestWithParam<WriteCase> {};
 

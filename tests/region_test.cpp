@@ -1,6 +1,8 @@
 // Region selection on the frozen screen, on the fake platform.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "gif_test_util.h"
 #include "support/program_fixture.h"
 
@@ -43,6 +45,9 @@ struct DragCase {
     int x1, y1, x2, y2;
     app::Region expected;
 };
+
+// Test names show what a case is about, not its bytes.
+void PrintTo(const DragCase& c, std::ostream* out) { *out << c.what; }
 
 class RegionDrag : public Region, public ::testing::WithParamInterface<DragCase> {};
 

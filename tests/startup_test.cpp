@@ -1,6 +1,8 @@
 // Start-up, the main window's units and shutdown, on the fake platform.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/settings_file.h"
 #include "support/program_fixture.h"
 #include "ui/layout.h"
@@ -143,6 +145,9 @@ struct SettingsCase {
     std::string file;       // bytes of 配置.ini; "-" for no file
     std::string expected;   // storageDir after start-up
 };
+
+// Test names show what a case is about, not its bytes.
+void PrintTo(const SettingsCase& c, std::ostream* out) { *out << c.what; }
 
 class StartupSettings : public ::testing::TestWithParam<SettingsCase> {};
 
