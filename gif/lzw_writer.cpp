@@ -58,19 +58,30 @@ void LzwWriter::ResetTable() {
     std::fill(hash_.begin(), hash_.end(), kEmpty);
 }
 
-void LzwWriter::Encode(const uint8_t* indices, size_t count, int min_code_size, std::vector<uint8_t>& out) {
-    min_code_size = std::clamp(min_code_size, 2, 8);
-    if (root_bits_ != min_code_size) {
-        root_bits_ = min_code_size;
-        root_next_.assign(size_t(1) << (2 * min_code_size), 0);
-    }
-    ResetTable();
-
+template <bool kLossy>
+size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, uint8_t* codes,
+                      const Substitutes* subs) {
     const uint32_t clear = 1u << min_code_size;
     const uint32_t end = clear + 1;
-    // Worst case: every index its own 12-bit code, plus clear codes.
-    std::vector<uint8_t> codes((count + count / 2048 + 8) * 2 + 16);
-    BitSink bits(codes.data());
+    BitSink bits(codes);
+
+    // Code of string `cur` followed by `c`, or 0; `slot` gets where a new
+    // longer string would go.
+    auto find = [&](uint32_t cur, uint32_t c, uint32_t*& slot) -> uint32_t {
+        slot = nullptr;
+        if (cur < clear) return root_next_[(cur << min_code_size) | c];
+        const uint32_t key = (cur << 8) | c;
+        uint32_t h = (key * 2654435761u) >> (32 - kHashBits);
+        for (;;) {
+            const uint32_t e = hash_[h];
+            if (e == kEmpty) {
+                slot = &hash_[h];
+                return 0;
+            }
+            if ((e >> 12) == key) return e & 0xFFFu;
+            h = (h + 1) & kHashMask;
+        }
+    };
 
     int code_bits = min_code_size + 1;
     uint32_t next_code = end + 1;
@@ -79,27 +90,17 @@ void LzwWriter::Encode(const uint8_t* indices, size_t count, int min_code_size, 
         uint32_t cur = indices[0];
         for (size_t i = 1; i < count; ++i) {
             const uint32_t c = indices[i];
-            uint32_t* slot = nullptr;
-            if (cur < clear) {
-                const uint16_t found = root_next_[(cur << min_code_size) | c];
+            uint32_t* slot;
+            uint32_t found = find(cur, c, slot);
+            if (found) {
+                cur = found;
+                continue;
+            }
+            if constexpr (kLossy) {
+                uint32_t* unused;
+                for (int k = 0; k < subs->count[c] && !found; ++k) found = find(cur, subs->list[c][k], unused);
                 if (found) {
                     cur = found;
-                    continue;
-                }
-            } else {
-                const uint32_t key = (cur << 8) | c;
-                uint32_t h = (key * 2654435761u) >> (32 - kHashBits);
-                for (;;) {
-                    const uint32_t e = hash_[h];
-                    if (e == kEmpty) {
-                        slot = &hash_[h];
-                        break;
-                    }
-                    if ((e >> 12) == key) break;
-                    h = (h + 1) & kHashMask;
-                }
-                if (!slot) {
-                    cur = hash_[h] & 0xFFFu;
                     continue;
                 }
             }
@@ -127,7 +128,21 @@ void LzwWriter::Encode(const uint8_t* indices, size_t count, int min_code_size, 
         if (next_code == (1u << code_bits) && code_bits < kMaxCodeBits) ++code_bits;
     }
     bits.Put(end, code_bits);
-    const size_t total = size_t(bits.Flush() - codes.data());
+    return size_t(bits.Flush() - codes);
+}
+
+void LzwWriter::Encode(const uint8_t* indices, size_t count, int min_code_size, std::vector<uint8_t>& out,
+                       const Substitutes* substitutes) {
+    min_code_size = std::clamp(min_code_size, 2, 8);
+    if (root_bits_ != min_code_size) {
+        root_bits_ = min_code_size;
+        root_next_.assign(size_t(1) << (2 * min_code_size), 0);
+    }
+    ResetTable();
+    // Worst case: every index its own 12-bit code, plus clear codes.
+    std::vector<uint8_t> codes((count + count / 2048 + 8) * 2 + 16);
+    const size_t total = substitutes ? Run<true>(indices, count, min_code_size, codes.data(), substitutes)
+                                     : Run<false>(indices, count, min_code_size, codes.data(), nullptr);
 
     out.push_back(uint8_t(min_code_size));
     out.reserve(out.size() + total + total / 255 + 2);

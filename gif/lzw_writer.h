@@ -12,13 +12,27 @@ int MinCodeSize(int colors);
 // Appends the image data of a GIF table-based image: the minimum code size
 // byte, the compressed codes in sub-blocks of at most 255 bytes, and the
 // block terminator. Every index must be below 1 << min_code_size.
+// Indices that may stand in for an index in lossy encoding: for each index
+// up to kMax others, nearest first.
+struct Substitutes {
+    static constexpr int kMax = 8;
+    uint8_t count[256] = {};
+    uint8_t list[256][kMax] = {};
+};
+
 class LzwWriter {
 public:
     LzwWriter();
-    void Encode(const uint8_t* indices, size_t count, int min_code_size, std::vector<uint8_t>& out);
+    // With `substitutes`, an index that would end the current string is
+    // replaced by one of its substitutes when that lets the string go on:
+    // fewer, longer codes for a small colour error.
+    void Encode(const uint8_t* indices, size_t count, int min_code_size, std::vector<uint8_t>& out,
+                const Substitutes* substitutes = nullptr);
 
 private:
     void ResetTable();
+    template <bool kLossy>
+    size_t Run(const uint8_t* indices, size_t count, int min_code_size, uint8_t* codes, const Substitutes* subs);
 
     int root_bits_ = 0;
     // Codes for a root code followed by one index: dense, as short strings
