@@ -9,7 +9,7 @@ Animation::~Animation() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
-        jobs_.clear();
+        for (auto& q : jobs_) q.clear();
     }
     job_ready_.notify_all();
     for (std::thread& t : helpers_) t.join();
@@ -25,6 +25,7 @@ void Animation::Start(int width, int height) {
     std::vector<uint32_t>().swap(scratch_);
     std::lock_guard<std::mutex> lock(mutex_);
     records_.clear();
+    next_helper_ = 0;
     global_.colors.Clear();
 }
 
@@ -87,23 +88,25 @@ void Animation::Dispatch(Rect rect, const uint32_t* after, bool any_same) {
     }
     std::unique_lock<std::mutex> lock(mutex_);
     if (helpers_.empty())
-        for (int i = 0; i < kHelpers; ++i) helpers_.emplace_back([this] { RunHelper(); });
+        for (int i = 0; i < kHelpers; ++i) helpers_.emplace_back([this, i] { RunHelper(i); });
     job_done_.wait(lock, [this] { return jobs_open_ < kMaxJobs; });
     job.record = records_.size();
     records_.emplace_back();  // filled in by the helper
-    jobs_.push_back(std::move(job));
+    jobs_[next_helper_].push_back(std::move(job));
+    next_helper_ = (next_helper_ + 1) % kHelpers;
     ++jobs_open_;
-    job_ready_.notify_one();
+    job_ready_.notify_all();
 }
 
-void Animation::RunHelper() {
+void Animation::RunHelper(int helper) {
     FrameEncoder encoder;
+    std::deque<Job>& jobs = jobs_[helper];
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        job_ready_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        job_ready_.wait(lock, [&] { return stop_ || !jobs.empty(); });
         if (stop_) return;
-        Job job = std::move(jobs_.front());
-        jobs_.pop_front();
+        Job job = std::move(jobs.front());
+        jobs.pop_front();
         lock.unlock();
         EncodedImage image;
         const Rect local{0, 0, job.placed.w, job.placed.h};

@@ -53,7 +53,7 @@ private:
     static constexpr int kHelpers = 2;
 
     void Dispatch(Rect rect, const uint32_t* after, bool any_same);
-    void RunHelper();
+    void RunHelper(int helper);
 
     int width_ = 0;
     int height_ = 0;
@@ -67,7 +67,11 @@ private:
     std::mutex mutex_;  // guards records_ and the job queue
     std::condition_variable job_ready_, job_done_;
     std::deque<FrameRecord> records_;
-    std::deque<Job> jobs_;
+    // One queue per helper, filled in turn: a helper reuses the palette of
+    // its last image, so which helper takes which image must not depend on
+    // timing, or the file would.
+    std::deque<Job> jobs_[kHelpers];
+    size_t next_helper_ = 0;
     size_t jobs_open_ = 0;  // queued or being encoded
     bool stop_ = false;
     std::vector<std::thread> helpers_;

@@ -11,6 +11,38 @@ namespace {
 // better (photo areas 10-40% smaller) for about half a dB. Drawn content
 // with a few hundred colours (anti-aliased text) keeps its nearest colours.
 constexpr int kRunTolerance = 1200;
+// Lossy LZW in the same images: an index that would end the current
+// string may be swapped for a palette colour this close (about 20 levels
+// per channel) to the pixel when that lets the string go on. Photo areas
+// 15-35% smaller for about 1 dB. Not on drawn content (text: -2.4 dB for 5%).
+constexpr int kLossyTolerance = 3200;
+// Substitutes are looked for this much farther from the mapped colour, as
+// the pixel itself may lie between two palette entries.
+constexpr int kSubstituteReach = 4;
+// The error lossy LZW may add, in percent of the image's error before it:
+// PSNR falls by at most 10 log10(1 + share), whatever the content. Nor may
+// it take an image below a floor (mean weighted error per pixel, about
+// 30 dB): images already coarse after reduction get no lossy codes.
+constexpr int kLossyShare = 200;
+constexpr int kLossyFloor = 585;
+
+// Palette entries within `tolerance` of each entry, nearest first.
+void FindSubstitutes(const Quantizer& q, int entries, int tolerance, Substitutes& subs) {
+    for (int p = 0; p < 256; ++p) subs.count[p] = 0;
+    std::pair<int, int> near[256];
+    for (int p = 0; p < entries; ++p) {
+        int n = 0;
+        for (int o = 0; o < entries; ++o) {
+            if (o == p) continue;
+            const int d = q.Distance(q.palette()[size_t(p)], o);
+            if (d <= tolerance) near[n++] = {d, o};
+        }
+        const int keep = std::min(n, Substitutes::kMax);
+        std::partial_sort(near, near + keep, near + n);
+        for (int k = 0; k < keep; ++k) subs.list[p][k] = uint8_t(near[k].second);
+        subs.count[p] = uint8_t(keep);
+    }
+}
 
 void Put16(std::vector<uint8_t>& out, int v) {
     out.push_back(uint8_t(v));
@@ -27,7 +59,8 @@ int ColorTableBits(int entries) {
 
 FrameEncoder::FrameEncoder() = default;
 
-void FrameEncoder::Emit(Rect rect, const std::vector<uint32_t>* colors, int entries, EncodedImage& image) {
+void FrameEncoder::Emit(Rect rect, const std::vector<uint32_t>* colors, int entries, EncodedImage& image,
+                        const Substitutes* subs) {
     const int bits = ColorTableBits(entries);
     std::vector<uint8_t>& out = image.bytes;
     out.clear();
@@ -47,7 +80,7 @@ void FrameEncoder::Emit(Rect rect, const std::vector<uint32_t>* colors, int entr
     } else {
         out.push_back(0);
     }
-    lzw_.Encode(indices_.data(), size_t(rect.w) * size_t(rect.h), MinCodeSize(1 << bits), out);
+    lzw_.Encode(indices_.data(), size_t(rect.w) * size_t(rect.h), MinCodeSize(1 << bits), out, subs);
 }
 
 void FrameEncoder::Index(const uint32_t* before, const uint32_t* after, int stride, Rect rect,
@@ -137,6 +170,15 @@ bool FrameEncoder::EncodeExact(const uint32_t* before, const uint32_t* after, in
             }
             all_colors_.Add(a[x]);
         }
+        // Too many colours either way: only whether a pixel stayed matters.
+        if (changed_colors_.overflowed() && all_colors_.overflowed()) {
+            for (++y; y < rect.y + rect.h && !any_same; ++y) {
+                a = after + size_t(y) * stride;
+                b = before + size_t(y) * stride;
+                for (int x = rect.x; x < rect.x + rect.w && !any_same; ++x) any_same = a[x] == b[x];
+            }
+            break;
+        }
     }
 
     indices_.resize(size_t(rect.w) * size_t(rect.h));
@@ -193,8 +235,10 @@ void FrameEncoder::Reduce(const uint32_t* before, const uint32_t* after, int str
     }
     const std::vector<uint32_t>& palette = quantizer_.Build(any_same ? 255 : 256);
     const int tolerance = quantizer_.photo_like() ? kRunTolerance : 0;
+    const int lossy = quantizer_.photo_like() ? kLossyTolerance : 0;
     const uint8_t clear = uint8_t(palette.size());
     uint8_t* out = indices_.data();
+    int64_t error = 0, reduced = 0;
     for (int y = rect.y; y < rect.y + rect.h; ++y) {
         const uint32_t* a = after + size_t(y) * stride;
         const uint32_t* b = before + size_t(y) * stride;
@@ -207,6 +251,10 @@ void FrameEncoder::Reduce(const uint32_t* before, const uint32_t* after, int str
             }
             int idx = quantizer_.Map(a[x]);
             if (prev >= 0 && idx != prev && quantizer_.Distance(a[x], prev) <= tolerance) idx = prev;
+            if (lossy > 0) {
+                error += quantizer_.Distance(a[x], idx);
+                ++reduced;
+            }
             *out++ = uint8_t(idx);
             prev = idx;
         }
@@ -214,7 +262,19 @@ void FrameEncoder::Reduce(const uint32_t* before, const uint32_t* after, int str
     best.lossy = true;
     best.transparent = any_same;
     best.transparent_index = any_same ? clear : 0;
-    Emit(placed, &palette, int(palette.size()) + (any_same ? 1 : 0), best);
+    const Substitutes* subs = nullptr;
+    const int64_t budget = std::max<int64_t>(0, std::min(error * kLossyShare / 100, reduced * kLossyFloor - error));
+    if (lossy > 0) {
+        FindSubstitutes(quantizer_, int(palette.size()), lossy * kSubstituteReach, substitutes_);
+        subs = &substitutes_;
+        substitutes_.pixels = after + size_t(rect.y) * stride + rect.x;
+        substitutes_.width = rect.w;
+        substitutes_.stride = stride;
+        substitutes_.colors = palette.data();
+        substitutes_.tolerance = lossy;
+        substitutes_.budget = budget;
+    }
+    Emit(placed, &palette, int(palette.size()) + (any_same ? 1 : 0), best, subs);
 }
 
 EncodedImage FrameEncoder::Transparent(Rect rect) {

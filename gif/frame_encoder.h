@@ -61,7 +61,8 @@ private:
     void Index(const uint32_t* before, const uint32_t* after, int stride, Rect rect, const ExactPalette& palette,
                Keep keep, uint8_t transparent);
     // Writes the image; a null `colors` means the global table is used.
-    void Emit(Rect rect, const std::vector<uint32_t>* colors, int entries, EncodedImage& image);
+    void Emit(Rect rect, const std::vector<uint32_t>* colors, int entries, EncodedImage& image,
+              const Substitutes* subs = nullptr);
     bool KeepSmaller(EncodedImage& best, bool& have_best, EncodedImage& candidate);
     // Encodes with the global table grown by the colours of `needed` it
     // lacks; the table is left as it was. False if they do not fit.
@@ -72,6 +73,7 @@ private:
     ExactPalette changed_colors_{255};
     Quantizer quantizer_;
     LzwWriter lzw_;
+    Substitutes substitutes_;
     std::vector<uint8_t> indices_;
 };
 

@@ -83,12 +83,22 @@ size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, u
         }
     };
 
+    int64_t budget = kLossy ? subs->budget : 0;
     int code_bits = min_code_size + 1;
     uint32_t next_code = end + 1;
     bits.Put(clear, code_bits);
     if (count > 0) {
         uint32_t cur = indices[0];
+        // The source pixel of index i, kept up to date row by row.
+        const uint32_t* row = kLossy ? subs->pixels : nullptr;
+        int col = 0;
         for (size_t i = 1; i < count; ++i) {
+            if constexpr (kLossy) {
+                if (++col == subs->width) {
+                    col = 0;
+                    row += subs->stride;
+                }
+            }
             const uint32_t c = indices[i];
             uint32_t* slot;
             uint32_t found = find(cur, c, slot);
@@ -98,7 +108,19 @@ size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, u
             }
             if constexpr (kLossy) {
                 uint32_t* unused;
-                for (int k = 0; k < subs->count[c] && !found; ++k) found = find(cur, subs->list[c][k], unused);
+                // The colour test first: it is cheaper than a table probe.
+                const uint32_t pixel = row[col];
+                const int base = Substitutes::Distance(pixel, subs->colors[c]);
+                for (int k = 0; k < subs->count[c]; ++k) {
+                    const uint8_t alt = subs->list[c][k];
+                    const int d = Substitutes::Distance(pixel, subs->colors[alt]);
+                    if (d > subs->tolerance || d - base > budget) continue;
+                    found = find(cur, alt, unused);
+                    if (found) {
+                        budget -= std::max(d - base, 0);
+                        break;
+                    }
+                }
                 if (found) {
                     cur = found;
                     continue;

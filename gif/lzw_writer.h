@@ -15,9 +15,24 @@ int MinCodeSize(int colors);
 // Indices that may stand in for an index in lossy encoding: for each index
 // up to kMax others, nearest first.
 struct Substitutes {
-    static constexpr int kMax = 8;
+    static constexpr int kMax = 16;
     uint8_t count[256] = {};
     uint8_t list[256][kMax] = {};
+    // A substitute is taken only if its colour is within `tolerance` of the
+    // pixel's own (rows of `width` pixels, `stride` apart), and only while
+    // the error it adds over the mapped colour fits in `budget`.
+    const uint32_t* pixels = nullptr;
+    int width = 1, stride = 1;
+    const uint32_t* colors = nullptr;
+    int tolerance = 0;
+    int64_t budget = 0;
+    // Weighted as the quantizer weighs colour errors.
+    static int Distance(uint32_t a, uint32_t b) {
+        const int dr = int((a >> 16) & 255) - int((b >> 16) & 255);
+        const int dg = int((a >> 8) & 255) - int((b >> 8) & 255);
+        const int db = int(a & 255) - int(b & 255);
+        return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+    }
 };
 
 class LzwWriter {

@@ -16,6 +16,7 @@ public:
     void Add(uint32_t color);
     // Up to max_colors opaque colours (0xFFRRGGBB) for what was added.
     const std::vector<uint32_t>& Build(int max_colors);
+    const std::vector<uint32_t>& palette() const { return palette_; }
     // Index in the last built palette of the colour nearest to `color`.
     uint8_t Map(uint32_t color);
     // More distinct colours were added than are tracked exactly: photo-like
@@ -49,6 +50,14 @@ private:
     bool exact_overflow_ = false;
     uint32_t last_color_ = 0;
     uint32_t last_slot_ = 0;
+
+    // Histogram cells the last built palette was made for. Consecutive
+    // frames of a scroll or a drag hold nearly the same colours: when a new
+    // histogram adds next to none, that palette and its nearest-colour
+    // cache are kept instead of built again.
+    std::vector<uint8_t> built_cells_;
+    int built_max_ = 0;
+    bool built_photo_ = false;
 
     std::vector<Bin> bins_;
     std::vector<uint16_t> used_;

@@ -445,6 +445,40 @@ TEST(GifEncoder, ManyReducedFramesKeepTheirOrder) {
     }
 }
 
+// A smooth photo with fine grain, scrolled: reduced images good enough
+// that lossy LZW may spend some of their quality.
+Picture GrainyPhoto(int w, int h, int scroll) {
+    Picture p(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int v = y + scroll;
+            const int n = int((uint32_t(x * 7919 + v * 104729) * 2654435761u) >> 29);  // 0..7
+            p.at(x, y) = Rgb(uint8_t(40 + x * 160 / w + n), uint8_t(30 + (v * 3 % 190) + n),
+                             uint8_t(200 - x * 100 / w - (v % 60) + n));
+        }
+    return p;
+}
+
+TEST(GifEncoder, LossyReducedFramesStayCloseAndRepeatable) {
+    const int w = 240, h = 160;
+    std::vector<Input> frames;
+    for (int i = 0; i < 8; ++i) frames.push_back({GrainyPhoto(w, h, i * 6), 10});
+    gif::GifHeaderInfo header;
+    header.width = w;
+    header.height = h;
+    const DecodedGif got = Record(frames, 10, header);
+    ASSERT_TRUE(got.ok);
+    ASSERT_EQ(got.shown.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_GT(giftest::Psnr(got.shown[i].picture, frames[i].picture), 29.5) << i;
+    // Images go to helper threads in a fixed turn, and each reuses its last
+    // palette: the file must not depend on which thread was quicker.
+    const DecodedGif again = Record(frames, 10, header);
+    ASSERT_EQ(again.shown.size(), got.shown.size());
+    for (size_t i = 0; i < got.shown.size(); ++i)
+        EXPECT_EQ(again.shown[i].picture.pixels, got.shown[i].picture.pixels) << i;
+}
+
 TEST(GifEncoder, ResetWhileFramesAreInFlight) {
     gif::GifEncoder enc;
     gif::GifHeaderInfo header;

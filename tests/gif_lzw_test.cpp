@@ -98,3 +98,91 @@ TEST(GifLzw, MinCodeSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// Grey levels equal indices: a pixel's colour is 0xFFgggggg.
+uint32_t Grey(int level) { return 0xFF000000u | uint32_t(level) * 0x010101u; }
+
+struct LossyCase {
+    std::vector<uint8_t> indices;
+    std::vector<uint32_t> pixels, colors;
+    gif::Substitutes subs;
+};
+
+// A noisy ramp; every level may stand in for levels up to `reach` away.
+LossyCase MakeLossy(int width, int height, int reach, int tolerance, int64_t budget) {
+    LossyCase c;
+    giftest::Rng rng(5);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int level = std::clamp(x * 255 / width + int(rng.Next() % 7) - 3, 0, 255);
+            c.indices.push_back(uint8_t(level));
+            c.pixels.push_back(Grey(level));
+        }
+    for (int i = 0; i < 256; ++i) c.colors.push_back(Grey(i));
+    for (int i = 0; i < 256; ++i) {
+        int n = 0;
+        for (int d = 1; d <= reach && n + 2 <= gif::Substitutes::kMax; ++d)
+            for (int o : {i - d, i + d})
+                if (o >= 0 && o < 256) c.subs.list[i][n++] = uint8_t(o);
+        c.subs.count[i] = uint8_t(n);
+    }
+    c.subs.pixels = c.pixels.data();
+    c.subs.width = width;
+    c.subs.stride = width;
+    c.subs.colors = c.colors.data();
+    c.subs.tolerance = tolerance;
+    c.subs.budget = budget;
+    return c;
+}
+
+std::vector<uint8_t> WrapLossy(const LossyCase& c, int width, int height) {
+    gif::LzwWriter lzw;
+    std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a', uint8_t(width), uint8_t(width >> 8),
+                                uint8_t(height), uint8_t(height >> 8), 0x87, 0, 0};
+    for (int i = 0; i < 256; ++i) out.insert(out.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
+    out.insert(out.end(), {0x2C, 0, 0, 0, 0, uint8_t(width), uint8_t(width >> 8), uint8_t(height),
+                           uint8_t(height >> 8), 0});
+    lzw.Encode(c.indices.data(), c.indices.size(), 8, out, &c.subs);
+    out.push_back(0x3B);
+    return out;
+}
+
+TEST(GifLzw, LossyStaysWithinToleranceAndBudget) {
+    const int w = 400, h = 120;
+    // 3 levels: weighted 9 * 3 * 3.
+    const LossyCase lossy = MakeLossy(w, h, 6, 81, int64_t(1) << 40);
+    const auto file = WrapLossy(lossy, w, h);
+    const auto decoded = Decode(file);
+    ASSERT_EQ(decoded.size(), lossy.indices.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < decoded.size(); ++i) {
+        EXPECT_LE(std::abs(int(decoded[i]) - int(lossy.indices[i])), 3) << i;
+        changed += decoded[i] != lossy.indices[i];
+    }
+    EXPECT_GT(changed, 0u);
+
+    // No budget: not one substitute, the same bytes as lossless coding.
+    const LossyCase exact = MakeLossy(w, h, 6, 81, 0);
+    const auto exact_file = WrapLossy(exact, w, h);
+    EXPECT_EQ(Decode(exact_file), exact.indices);
+    gif::LzwWriter lzw;
+    EXPECT_EQ(exact_file, WrapImage(exact.indices, w, h, 8, lzw));
+    EXPECT_LT(file.size(), exact_file.size());
+
+    // A small budget is spent and no more: the added squared error stays within it.
+    const int64_t budget = 2000;
+    const LossyCase capped = MakeLossy(w, h, 6, 81, budget);
+    const auto capped_decoded = Decode(WrapLossy(capped, w, h));
+    ASSERT_EQ(capped_decoded.size(), capped.indices.size());
+    int64_t added = 0;
+    for (size_t i = 0; i < capped_decoded.size(); ++i) {
+        const int d = int(capped_decoded[i]) - int(capped.indices[i]);
+        added += 9 * d * d;
+    }
+    EXPECT_GT(added, 0);
+    EXPECT_LE(added, budget);
+}
+
+}  // namespace

@@ -123,6 +123,17 @@ TEST_F(Region, EscAfterThePressKeepsTheSizeButMovesTheAnchor) {
     EXPECT_EQ(again->Get<fake::FakeCanvas>("画板1").Surface().content().at(30, 8), fake::CoordinatePixel(30, 8, 0));
 }
 
+TEST_F(Region, F2WhileTheRegionWindowIsOpenTogglesRecordingAndLeavesItOpen) {
+    fake::FakeWindow* r = Open();
+    os.PressHotKey();
+    EXPECT_TRUE(IsRecording());
+    os.PressHotKey();
+    EXPECT_FALSE(IsRecording());
+    EXPECT_EQ(os.OpenWindows().size(), 2u);
+    os.Drag(*r, "画板1", 1, 2, 11, 12);
+    EXPECT_EQ(g.CaptureRegion->width, 10);
+}
+
 TEST_F(Region, SecondClickKeepsOneRegionWindow) {
     Open();
     Open();

@@ -54,6 +54,17 @@ TEST_F(Startup, F2IsRegisteredForTheLabelAndReachesTheRecordingToggle) {
     EXPECT_EQ(Caption(), "停止录制GIF(F2)");
 }
 
+TEST(StartupWithoutHotKey, F2HeldElsewhereStartsNormallyAndTheButtonStillWorks) {
+    fake::FakePlatform os;
+    os.hot_key_taken = true;
+    app::Globals g(os);
+    app::StartProgram(g);
+    EXPECT_TRUE(os.messages.empty());
+    os.Click(*os.MainWindow(), "按钮录象");
+    EXPECT_EQ(g.mainWindow->按钮录象.Caption(), "停止录制GIF(F2)");
+    EXPECT_THROW(os.PressEsc(*os.MainWindow()), fake::ProgramEnded);
+}
+
 TEST_F(Startup, UnitsHaveTheLayoutsInitialStates) {
     struct Expect {
         const char* name;
