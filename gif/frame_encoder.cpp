@@ -13,16 +13,17 @@ namespace {
 constexpr int kRunTolerance = 1200;
 // Lossy LZW in the same images: an index that would end the current
 // string may be swapped for a palette colour this close (about 20 levels
-// per channel) to the pixel when that lets the string go on. Photo areas
-// 15-35% smaller for about 1 dB. Not on drawn content (text: -2.4 dB for 5%).
+// per channel) to the pixel when that lets the string go on. Files with
+// photo areas 5-30% smaller for 0.2-1.5 dB. Not on drawn content (text:
+// -2.4 dB for 5%).
 constexpr int kLossyTolerance = 3200;
 // Substitutes are looked for this much farther from the mapped colour, as
 // the pixel itself may lie between two palette entries.
 constexpr int kSubstituteReach = 4;
-// The error lossy LZW may add, in percent of the image's error before it:
-// PSNR falls by at most 10 log10(1 + share), whatever the content. Nor may
-// it take an image below a floor (mean weighted error per pixel, about
-// 30 dB): images already coarse after reduction get no lossy codes.
+// The error lossy LZW may add, in percent of the image's error before it
+// (PSNR falls by at most 10 log10(1 + share / 100)). Nor may it take an
+// image below a floor (mean weighted error per pixel, about 30 dB): images
+// already coarse after reduction get no lossy codes beyond free ones.
 constexpr int kLossyShare = 200;
 constexpr int kLossyFloor = 585;
 
@@ -39,7 +40,10 @@ void FindSubstitutes(const Quantizer& q, int entries, int tolerance, Substitutes
         }
         const int keep = std::min(n, Substitutes::kMax);
         std::partial_sort(near, near + keep, near + n);
-        for (int k = 0; k < keep; ++k) subs.list[p][k] = uint8_t(near[k].second);
+        for (int k = 0; k < keep; ++k) {
+            subs.list[p][k] = uint8_t(near[k].second);
+            subs.gap[p][k] = near[k].first;
+        }
         subs.count[p] = uint8_t(keep);
     }
 }

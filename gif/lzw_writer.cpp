@@ -1,6 +1,7 @@
 #include "gif/lzw_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace gif {
@@ -84,8 +85,52 @@ size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, u
     };
 
     int64_t budget = kLossy ? subs->budget : 0;
+    if constexpr (kLossy) {
+        children_.resize(size_t(kLastCode + 1) * 4);
+        std::fill_n(children_.begin(), size_t(clear) * 4, uint64_t(0));
+    }
     int code_bits = min_code_size + 1;
     uint32_t next_code = end + 1;
+    // Runs: run_top_[v] is the code of the longest string of v alone, of
+    // run_len_[v] pixels. Such strings only grow one pixel at a time, so
+    // a run can be coded a whole string per step instead of a probe per pixel.
+    auto reset_runs = [&] {
+        for (uint32_t v = 0; v < clear; ++v) {
+            run_top_[v] = uint16_t(v);
+            run_len_[v] = 1;
+        }
+    };
+    reset_runs();
+    // Writes `cur` and adds `cur` + `c` as the next code.
+    auto emit = [&](uint32_t cur, uint32_t c, uint32_t* slot) {
+        bits.Put(cur, code_bits);
+        const uint32_t code = next_code++;
+        if constexpr (kLossy) {
+            children_[size_t(cur) * 4 + (c >> 6)] |= uint64_t(1) << (c & 63);
+            std::fill_n(&children_[size_t(code) * 4], 4, uint64_t(0));
+        }
+        if (slot) {
+            *slot = (((cur << 8) | c) << 12) | code;
+        } else {
+            root_next_[(cur << min_code_size) | c] = uint16_t(code);
+        }
+        if (run_top_[c] == cur) {
+            run_top_[c] = uint16_t(code);
+            ++run_len_[c];
+        }
+        // The decoder learns each code one step later, so it widens when
+        // it adds code - 1; widening here as code is added matches that.
+        if (code == (1u << code_bits) && code_bits < kMaxCodeBits) ++code_bits;
+        if (code == kLastCode) {
+            bits.Put(clear, code_bits);
+            ResetTable();
+            if constexpr (kLossy) std::fill_n(children_.begin(), size_t(clear) * 4, uint64_t(0));
+            reset_runs();
+            code_bits = min_code_size + 1;
+            next_code = end + 1;
+        }
+    };
+
     bits.Put(clear, code_bits);
     if (count > 0) {
         uint32_t cur = indices[0];
@@ -93,13 +138,40 @@ size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, u
         const uint32_t* row = kLossy ? subs->pixels : nullptr;
         int col = 0;
         for (size_t i = 1; i < count; ++i) {
+            const uint32_t c = indices[i];
+            if (c == cur) {
+                // A run from a string of one pixel: whole strings of it
+                // while the run is longer than the longest one.
+                size_t j = i + 1;
+                while (j < count && indices[j] == c) ++j;
+                size_t left = j - i + 1;  // pixels of the run, cur's included
+                if (left > run_len_[c]) {
+                    while (left > run_len_[c]) {
+                        const uint32_t top = run_top_[c];
+                        left -= run_len_[c];
+                        uint32_t* slot;
+                        find(top, c, slot);
+                        emit(top, c, slot);
+                    }
+                    // cur is now the run's pixel at j - left.
+                    const size_t next = j - left + 1;
+                    if constexpr (kLossy) {
+                        const size_t step = next - i;
+                        const size_t pos = size_t(col) + step;
+                        row += (pos / size_t(subs->width)) * size_t(subs->stride);
+                        col = int(pos % size_t(subs->width));
+                    }
+                    i = next - 1;  // the loop's ++i moves to `next`
+                    if (i + 1 >= count) break;
+                    continue;
+                }
+            }
             if constexpr (kLossy) {
                 if (++col == subs->width) {
                     col = 0;
                     row += subs->stride;
                 }
             }
-            const uint32_t c = indices[i];
             uint32_t* slot;
             uint32_t found = find(cur, c, slot);
             if (found) {
@@ -111,10 +183,18 @@ size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, u
                 // The colour test first: it is cheaper than a table probe.
                 const uint32_t pixel = row[col];
                 const int base = Substitutes::Distance(pixel, subs->colors[c]);
-                for (int k = 0; k < subs->count[c]; ++k) {
+                const int64_t limit = std::min<int64_t>(subs->tolerance, base + std::max<int64_t>(budget, 0));
+                // Distances are weighted Euclidean, so an entry farther than
+                // sqrt(limit) + sqrt(base) from the mapped colour cannot be
+                // within limit of the pixel; the list is sorted by that.
+                const float reach = std::sqrt(float(limit)) + std::sqrt(float(base));
+                const int max_gap = int(reach * reach) + 1;
+                const uint64_t* kids = &children_[size_t(cur) * 4];
+                for (int k = 0; k < subs->count[c] && subs->gap[c][k] <= max_gap; ++k) {
                     const uint8_t alt = subs->list[c][k];
+                    if (!((kids[alt >> 6] >> (alt & 63)) & 1)) continue;  // no such string: no probe
                     const int d = Substitutes::Distance(pixel, subs->colors[alt]);
-                    if (d > subs->tolerance || d - base > budget) continue;
+                    if (d > limit) continue;
                     found = find(cur, alt, unused);
                     if (found) {
                         budget -= std::max(d - base, 0);
@@ -126,22 +206,7 @@ size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, u
                     continue;
                 }
             }
-            bits.Put(cur, code_bits);
-            const uint32_t code = next_code++;
-            if (slot) {
-                *slot = (((cur << 8) | c) << 12) | code;
-            } else {
-                root_next_[(cur << min_code_size) | c] = uint16_t(code);
-            }
-            // The decoder learns each code one step later, so it widens when
-            // it adds code - 1; widening here as code is added matches that.
-            if (code == (1u << code_bits) && code_bits < kMaxCodeBits) ++code_bits;
-            if (code == kLastCode) {
-                bits.Put(clear, code_bits);
-                ResetTable();
-                code_bits = min_code_size + 1;
-                next_code = end + 1;
-            }
+            emit(cur, c, slot);
             cur = c;
         }
         bits.Put(cur, code_bits);

@@ -18,6 +18,7 @@ struct Substitutes {
     static constexpr int kMax = 16;
     uint8_t count[256] = {};
     uint8_t list[256][kMax] = {};
+    int gap[256][kMax] = {};  // distance from the index's colour, ascending
     // A substitute is taken only if its colour is within `tolerance` of the
     // pixel's own (rows of `width` pixels, `stride` apart), and only while
     // the error it adds over the mapped colour fits in `budget`.
@@ -55,6 +56,12 @@ private:
     std::vector<uint16_t> root_next_;
     // Longer strings: open addressing, each slot (prefix << 8 | index) << 12 | code.
     std::vector<uint32_t> hash_;
+    // Lossy coding only: which indices follow each code in the table, so
+    // that substitutes without a string are ruled out without a probe.
+    std::vector<uint64_t> children_;
+    // Per index v: the code of the longest string of v alone, and its length.
+    uint16_t run_top_[256] = {};
+    uint32_t run_len_[256] = {};
 };
 
 }  // namespace gif

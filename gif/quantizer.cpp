@@ -298,15 +298,3 @@ uint8_t Quantizer::Map(uint32_t color) {
 
 }  // namespace gif
 
-
-namespace gif {
-
-int Quantizer::Distance(uint32_t color, int index) const {
-    const uint32_t p = palette_[size_t(index)];
-    const int dr = int((color >> 16) & 255) - int((p >> 16) & 255);
-    const int dg = int((color >> 8) & 255) - int((p >> 8) & 255);
-    const int db = int(color & 255) - int(p & 255);
-    return kWr * dr * dr + kWg * dg * dg + kWb * db * db;
-}
-
-}  // namespace gif

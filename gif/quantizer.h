@@ -4,6 +4,7 @@
 // thousands), refined by one k-means round, in RGB weighted by how visible
 // each channel's error is. No dithering: screen content is mostly flat and
 // dither noise costs bytes and shimmers.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,7 +24,13 @@ public:
     // content rather than drawn UI.
     bool photo_like() const { return exact_overflow_; }
     // Weighted squared distance between a colour and a palette entry.
-    int Distance(uint32_t color, int index) const;
+    int Distance(uint32_t color, int index) const {
+        const uint32_t p = palette_[size_t(index)];
+        const int dr = int((color >> 16) & 255) - int((p >> 16) & 255);
+        const int dg = int((color >> 8) & 255) - int((p >> 8) & 255);
+        const int db = int(color & 255) - int(p & 255);
+        return 3 * dr * dr + 4 * dg * dg + 2 * db * db;  // the weights of quantizer.cpp
+    }
 
 private:
     struct Bin {

@@ -92,6 +92,28 @@ TEST(GifLzw, EveryLengthUpToSeveralWidthSteps) {
     }
 }
 
+// Runs of one index coded a whole string at a time: every run length up to
+// past the longest string, runs that start inside strings, and enough of
+// them to fill the table several times.
+TEST(GifLzw, RunsOfEveryLength) {
+    gif::LzwWriter lzw;
+    for (int bits : {1, 2, 8}) {
+        giftest::Rng rng{uint32_t(bits)};
+        std::vector<uint8_t> indices;
+        const int colors = 1 << bits;
+        for (int n = 0; indices.size() < 400000; ++n) {
+            const uint8_t v = uint8_t(rng.Next() % colors);
+            const size_t length = n % 3 == 0 ? rng.Next() % 5000 : n % 700;
+            indices.insert(indices.end(), length + 1, v);
+            indices.push_back(uint8_t(rng.Next() % colors));  // odd pixels between runs
+        }
+        const int width = 1000;
+        indices.resize(indices.size() / width * width);
+        const auto decoded = Decode(WrapImage(indices, width, int(indices.size() / width), bits, lzw));
+        EXPECT_EQ(decoded, indices) << "bits " << bits;
+    }
+}
+
 TEST(GifLzw, MinCodeSize) {
     const std::pair<int, int> cases[] = {{1, 2}, {2, 2}, {4, 2}, {5, 3}, {8, 3}, {9, 4}, {128, 7}, {129, 8}, {256, 8}};
     for (auto [colors, bits] : cases) EXPECT_EQ(gif::MinCodeSize(colors), bits) << colors;
@@ -111,11 +133,18 @@ struct LossyCase {
 };
 
 // A noisy ramp; every level may stand in for levels up to `reach` away.
-LossyCase MakeLossy(int width, int height, int reach, int tolerance, int64_t budget) {
+// With `runs`, most pixels repeat the one to their left, so that substitutes
+// are also looked for right after runs coded a string at a time.
+LossyCase MakeLossy(int width, int height, int reach, int tolerance, int64_t budget, bool runs = false) {
     LossyCase c;
     giftest::Rng rng(5);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
+            if (runs && x > 0 && rng.Next() % 16 != 0) {
+                c.indices.push_back(c.indices.back());
+                c.pixels.push_back(c.pixels.back());
+                continue;
+            }
             const int level = std::clamp(x * 255 / width + int(rng.Next() % 7) - 3, 0, 255);
             c.indices.push_back(uint8_t(level));
             c.pixels.push_back(Grey(level));
@@ -162,6 +191,16 @@ TEST(GifLzw, LossyStaysWithinToleranceAndBudget) {
         changed += decoded[i] != lossy.indices[i];
     }
     EXPECT_GT(changed, 0u);
+
+    const LossyCase with_runs = MakeLossy(w, h, 6, 81, int64_t(1) << 40, true);
+    const auto runs_decoded = Decode(WrapLossy(with_runs, w, h));
+    ASSERT_EQ(runs_decoded.size(), with_runs.indices.size());
+    size_t runs_changed = 0;
+    for (size_t i = 0; i < runs_decoded.size(); ++i) {
+        EXPECT_LE(std::abs(int(runs_decoded[i]) - int(with_runs.indices[i])), 3) << i;
+        runs_changed += runs_decoded[i] != with_runs.indices[i];
+    }
+    EXPECT_GT(runs_changed, 0u);
 
     // No budget: not one substitute, the same bytes as lossless coding.
     const LossyCase exact = MakeLossy(w, h, 6, 81, 0);
