@@ -40,7 +40,7 @@ struct Globals {
 
     // Re-entrancy guards for the points where a routine pumps events.
     bool tickRunning = false;      // a CaptureTick is in progress
-    bool stopRunning = false;      // a stop is saving (pumping events or in its dialog)
+    bool saving = false;           // a stop or the save button is writing the animation
     bool toggleDeferred = false;   // a ToggleRecording arrived during one of them
 };
 

@@ -16,6 +16,22 @@ namespace {
 
 const char kSaveFailedTitle[] = "保存失败";
 
+// Marks the animation as being saved for as long as it lives; the outermost
+// one runs a ToggleRecording that arrived meanwhile, once the save is done.
+class SavingScope {
+public:
+    explicit SavingScope(app::Globals& g) : g_(g), outermost_(!g.saving) { g_.saving = true; }
+    ~SavingScope() {
+        if (!outermost_) return;
+        g_.saving = false;
+        RunDeferredToggle(g_);
+    }
+
+private:
+    app::Globals& g_;
+    bool outermost_;
+};
+
 std::string CommentBytes(app::Globals& g) {
     // The comment is plain code page 936 text; it always encodes.
     auto bytes = g.os.ToCodePage936(kComment);
@@ -66,21 +82,20 @@ void Stop(app::Globals& g) {
     g.GifAnimation->Finish(g.pendingDelay);
     w.按钮保存.SetEnabled(true);
 
-    g.stopRunning = true;
+    SavingScope saving(g);
     g.os.ProcessPendingEvents();
     g.os.RemoveFile(g.os.RunDir() + "\\temp.bmp");
     g.os.RemoveFile(g.os.RunDir() + "\\temp.jpg");
     if (w.选择框自动保存.Checked()) AutoSave(g);
     else SaveAs(g);
-    g.stopRunning = false;
 }
 
 }  // namespace
 
 void ToggleRecording(app::Globals& g) {
-    // A press that arrives while a tick or a stop is busy would otherwise
+    // A press that arrives while a tick or a save is busy would otherwise
     // reset or interleave with the animation being finished: run it after.
-    if (g.tickRunning || g.stopRunning) {
+    if (g.tickRunning || g.saving) {
         g.toggleDeferred = true;
         return;
     }
@@ -88,12 +103,11 @@ void ToggleRecording(app::Globals& g) {
         Start(g);
     } else {
         Stop(g);
-        RunDeferredToggle(g);
     }
 }
 
 void RunDeferredToggle(app::Globals& g) {
-    if (!g.toggleDeferred || g.tickRunning || g.stopRunning) return;
+    if (!g.toggleDeferred || g.tickRunning || g.saving) return;
     g.toggleDeferred = false;
     ToggleRecording(g);
 }
@@ -101,6 +115,7 @@ void RunDeferredToggle(app::Globals& g) {
 void SaveAs(app::Globals& g) {
     ui::MainWindow& w = *g.mainWindow;
     if (!g.GifAnimation->begun()) return;  // nothing recorded yet
+    SavingScope saving(g);
     if (!w.通用对话框1.Show()) return;
     std::string path = w.通用对话框1.FileName();
     if (g.GifAnimation->Save(path) != gif::Status::Ok)

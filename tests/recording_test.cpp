@@ -234,4 +234,19 @@ TEST_F(Recording, F2WhileTheSaveDialogIsOpenWaitsForTheDialog) {
     EXPECT_TRUE(IsRecording());
 }
 
+TEST_F(Recording, F2WhileTheSaveButtonsDialogIsOpenWaitsForTheDialog) {
+    MovingScreen();
+    os.PressHotKey();
+    os.Wait(1500);
+    os.PressHotKey();
+    os.save_dialog_answers = {"C:\\app\\b.gif"};
+    os.while_dialog_open = [this] { os.PressHotKey(); };
+    ClickUnit("按钮保存");
+    os.while_dialog_open = nullptr;
+    auto gif = Decode("C:\\app\\b.gif");
+    ASSERT_TRUE(gif.ok);
+    EXPECT_EQ(gif.shown.size(), 3u);
+    EXPECT_TRUE(IsRecording());
+}
+
 }  // namespace

@@ -111,6 +111,14 @@ start_app() {
     E2E_PIDS+=("$APP_PID")
 }
 
+# start_main_window: starts the program and waits until its window is up and
+# drawn; the window id is left in w.
+start_main_window() {
+    start_app
+    w=$(wait_window tovrik 40) || { fail "no window titled tovrik"; e2e_end; }
+    sleep 1
+}
+
 # wait_window TITLE [SECONDS]: prints the X id of a window titled exactly
 # TITLE. Titles are compared as getwindowname reports them: a name search
 # with Chinese text does not match the property Wine sets.

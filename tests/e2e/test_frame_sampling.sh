@@ -8,8 +8,7 @@
 . "$(dirname "$0")/lib_more.sh"
 e2e_begin "$1"
 fresh_app_dir
-start_app
-w=$(wait_window tovrik 40) || { fail "no window titled tovrik"; e2e_end; }
+start_main_window
 
 # A uniform patch for the pointer to sit on, and a window to move, both clear
 # of the main window (centred on the screen).

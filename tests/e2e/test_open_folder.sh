@@ -4,9 +4,7 @@
 . "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 fresh_app_dir
-start_app
-w=$(wait_window tovrik 40) || { fail "no window titled tovrik"; e2e_end; }
-sleep 1
+start_main_window
 
 # new_window TITLE SECONDS: a visible window of that title (any title for "*")
 # that was not there before.

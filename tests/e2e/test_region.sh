@@ -6,9 +6,7 @@
 e2e_begin "$1"
 fresh_app_dir
 show_patch red 400x300+100+100
-start_app
-w=$(wait_window tovrik 40) || { fail "no window titled tovrik"; e2e_end; }
-sleep 1
+start_main_window
 
 # Full-screen mapped windows; the region window is the one that was not
 # there before Alt+X.

@@ -6,9 +6,7 @@
 e2e_begin "$1" 1920x1080
 fresh_app_dir
 show_patch red 1200x800+40+40
-start_app
-w=$(wait_window tovrik 40) || { fail "no window titled tovrik"; e2e_end; }
-sleep 1
+start_main_window
 key "$w" alt+x
 sleep 2.5  # the frozen screen is taken and shown
 

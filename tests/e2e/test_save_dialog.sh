@@ -5,9 +5,7 @@
 . "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 fresh_app_dir
-start_app
-w=$(wait_window tovrik 40) || { fail "no window titled tovrik"; e2e_end; }
-sleep 1
+start_main_window
 
 # 自动保存 lies at (128,13) in the group box at (8,5); its box is at the left.
 focus "$w"

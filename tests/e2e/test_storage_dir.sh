@@ -72,9 +72,7 @@ EOF
 no_gif_in() { ! ls "$1"/tovrik*.GIF >/dev/null 2>&1 && ! ls "$1"/tovrik*.gif >/dev/null 2>&1; }
 
 # --- first start: cancel, then choose
-start_app
-w=$(wait_window tovrik 40) || { fail "no window titled tovrik"; e2e_end; }
-sleep 1
+start_main_window
 cancel_picker "$w" "fresh folder, cancel"
 check "cancel in a fresh folder writes no settings file" test ! -e "$ini"
 
