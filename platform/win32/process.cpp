@@ -26,21 +26,28 @@ Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) {
 
 namespace {
 
-// Whether the font has its own glyph for a common Chinese character.
-bool HasChineseGlyph(HFONT font) {
+// Whether the font has its own glyphs for the captions: Chinese and Latin
+// alike ("录象GIF(F2)" mixes both).
+bool ShowsCaptions(HFONT font) {
+    static const wchar_t kSample[] = L"\x5F55\x8C61" L"F2(";
+    constexpr int kCount = sizeof kSample / sizeof kSample[0] - 1;
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font);
-    WORD glyph = 0xFFFF;
-    const DWORD n = GetGlyphIndicesW(dc, L"\x5F55", 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS);
+    WORD glyphs[kCount];
+    const DWORD n = GetGlyphIndicesW(dc, kSample, kCount, glyphs, GGI_MARK_NONEXISTING_GLYPHS);
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
-    return n == 1 && glyph != 0xFFFF;
+    if (n != kCount) return false;
+    for (WORD g : glyphs)
+        if (g == 0xFFFF) return false;
+    return true;
 }
 
 }  // namespace
 
-// The message font; when it cannot show the Chinese captions by itself (as
-// under Wine without font linking), a GB2312 font of the same size.
+// The message font; when it cannot show the captions by itself (as under
+// Wine, which has no font linking), a font of the same size that can: a
+// Chinese UI face by name, then whatever GB2312 font the system offers.
 HFONT Win32Platform::CreateUnitFont() {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
@@ -53,15 +60,20 @@ HFONT Win32Platform::CreateUnitFont() {
         NoteLastError("SystemParametersInfoW");
         GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
     }
-    if (font && HasChineseGlyph(font)) return font;
-    face.lfCharSet = GB2312_CHARSET;
-    face.lfFaceName[0] = L'\0';
-    HFONT chinese = CreateFontIndirectW(&face);
-    if (chinese && HasChineseGlyph(chinese)) {
-        if (font) DeleteObject(font);
-        return chinese;
+    if (font && ShowsCaptions(font)) return font;
+    static const wchar_t* const kFaces[] = {L"Microsoft YaHei", L"SimSun", L"WenQuanYi Micro Hei",
+                                            L"Noto Sans CJK SC", L""};
+    for (const wchar_t* name : kFaces) {
+        LOGFONTW candidate = face;
+        candidate.lfCharSet = name[0] ? DEFAULT_CHARSET : GB2312_CHARSET;
+        lstrcpynW(candidate.lfFaceName, name, LF_FACESIZE);
+        HFONT chinese = CreateFontIndirectW(&candidate);
+        if (chinese && ShowsCaptions(chinese)) {
+            if (font) DeleteObject(font);
+            return chinese;
+        }
+        if (chinese) DeleteObject(chinese);
     }
-    if (chinese) DeleteObject(chinese);
     return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
