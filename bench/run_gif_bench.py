@@ -7,7 +7,7 @@ and tuned for screens) and gifsicle -O3 over the tuned ffmpeg file. Quality is
 measured by ffmpeg's own GIF decoder (which applies disposal and
 transparency), resampled to the source frame rate, against the source frames.
 
-  bench/run_gif_bench.py [--tool build/h-gif/gif/tovrik-gif] [--frames 40]
+  bench/run_gif_bench.py [--tool build/native/gif/tovrik-gif] [--frames 40]
                          [--work /tmp/tovrik-gif-bench] [--only NAME,...] [--md FILE]
 """
 import argparse
@@ -228,7 +228,7 @@ def quality(gif, pattern, frames):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser()
-    ap.add_argument("--tool", default=os.path.join(here, "..", "build", "h-gif", "gif", "tovrik-gif"))
+    ap.add_argument("--tool", default=os.path.join(here, "..", "build", "native", "gif", "tovrik-gif"))
     ap.add_argument("--frames", type=int, default=40)
     ap.add_argument("--work", default="/tmp/tovrik-gif-bench")
     ap.add_argument("--only", default="")
