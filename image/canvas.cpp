@@ -31,8 +31,8 @@ void Canvas::Resize(int width, int height) {
     if (width == content_.width && height == content_.height) return;
     Picture resized(width, height, kBlankColour);
     int keep_w = std::min(width, content_.width), keep_h = std::min(height, content_.height);
-    for (int y = 0; y < keep_h; ++y)
-        std::memcpy(resized.row(y), content_.row(y), sizeof(uint32_t) * keep_w);
+    if (keep_w > 0)
+        for (int y = 0; y < keep_h; ++y) std::memcpy(resized.row(y), content_.row(y), sizeof(uint32_t) * keep_w);
     content_ = std::move(resized);
     // The new strips on the right and at the bottom show the background.
     PaintBackground({keep_w, 0, width - keep_w, height});
@@ -72,8 +72,9 @@ Rect Canvas::Note(const Rect& drawn) {
 
 void Canvas::PaintBackground(const Rect& area) {
     Rect r = Clip(area, content_.width, content_.height);
+    if (r.empty()) return;
     for (int y = r.top; y < r.top + r.height; ++y) {
-        uint32_t* row = &content_.at(0, y);
+        uint32_t* row = content_.row(y);
         for (int x = r.left; x < r.left + r.width; ++x) {
             bool covered = x < background_.width && y < background_.height;
             row[x] = covered ? (background_.at(x, y) | 0xFF000000u) : kBlankColour;
@@ -83,6 +84,7 @@ void Canvas::PaintBackground(const Rect& area) {
 
 Rect Canvas::DrawPicture(const Picture& picture, int x, int y) {
     Rect r = Clip({x, y, picture.width, picture.height}, content_.width, content_.height);
+    if (r.empty()) return r;
     for (int row = r.top; row < r.top + r.height; ++row)
         std::memcpy(&content_.at(r.left, row), picture.row(row - y) + (r.left - x), sizeof(uint32_t) * r.width);
     return Note(r);
@@ -121,6 +123,7 @@ Rect Canvas::CopyFrom(const Canvas& source, const Rect& from) {
     Rect src = Clip(from, source.width(), source.height());
     Rect dst{src.left - from.left, src.top - from.top, src.width, src.height};
     dst = Clip(dst, content_.width, content_.height);
+    if (dst.empty()) return dst;
     for (int row = 0; row < dst.height; ++row) {
         const uint32_t* in = source.content_.row(dst.top + from.top + row) + dst.left + from.left;
         std::memcpy(&content_.at(dst.left, dst.top + row), in, sizeof(uint32_t) * dst.width);
