@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the native unit and component
-# tests, then the end-to-end tests of the Windows program under Wine + Xvfb.
+# tests, the same under AddressSanitizer and UBSan, then the end-to-end tests
+# of the Windows program under Wine + Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh all
 echo "== unit and component tests"
 (cd build/native && ctest --output-on-failure -j"$(nproc)" --timeout 300)
+echo "== unit and component tests under AddressSanitizer and UBSan"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j"$(nproc)"
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 build/sanitize/tests/tovrik_tests --gtest_brief=1
 echo "== end-to-end tests (Wine + Xvfb)"
 bash tests/e2e/run.sh build/win32
