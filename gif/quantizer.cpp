@@ -252,38 +252,27 @@ int Quantizer::Nearest(int r, int g, int b) const {
     const int n = int(sorted_.size());
     int best = 0;
     int best_d = 0x7FFFFFFF;
+    // Walks outward from the entries of equal green; a direction ends once
+    // its green distance alone exceeds the best match so far.
+    auto step = [&](int& at, int delta) {
+        const Entry& e = sorted_[at];
+        const int dg = e.g - g;
+        if (kWg * dg * dg >= best_d) {
+            at = delta > 0 ? n : -1;
+            return;
+        }
+        const int dr = e.r - r, db = e.b - b;
+        const int d = kWr * dr * dr + kWg * dg * dg + kWb * db * db;
+        if (d < best_d) {
+            best_d = d;
+            best = e.index;
+        }
+        at += delta;
+    };
     int up = start_[g], down = up - 1;
     while (up < n || down >= 0) {
-        if (up < n) {
-            const Entry& e = sorted_[up];
-            const int dg = e.g - g;
-            if (kWg * dg * dg >= best_d) {
-                up = n;
-            } else {
-                const int dr = e.r - r, db = e.b - b;
-                const int d = kWr * dr * dr + kWg * dg * dg + kWb * db * db;
-                if (d < best_d) {
-                    best_d = d;
-                    best = e.index;
-                }
-                ++up;
-            }
-        }
-        if (down >= 0) {
-            const Entry& e = sorted_[down];
-            const int dg = e.g - g;
-            if (kWg * dg * dg >= best_d) {
-                down = -1;
-            } else {
-                const int dr = e.r - r, db = e.b - b;
-                const int d = kWr * dr * dr + kWg * dg * dg + kWb * db * db;
-                if (d < best_d) {
-                    best_d = d;
-                    best = e.index;
-                }
-                --down;
-            }
-        }
+        if (up < n) step(up, +1);
+        if (down >= 0) step(down, -1);
     }
     return best;
 }

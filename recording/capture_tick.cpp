@@ -49,6 +49,11 @@ void AppendCompressed(app::Globals& g, const platform::Bytes& frame) {
     g.GifAnimation->AddFrameFromFile(*g.GifFrameInfo, jpg);
 }
 
+// One more timer period of still time for the frame on screen.
+void AddStillPeriod(app::Globals& g) {
+    g.pendingDelay = static_cast<int32_t>(std::trunc(g.pendingDelay + FrameIntervalMs(*g.mainWindow) / 10.0));
+}
+
 }  // namespace
 
 void CaptureTick(app::Globals& g) {
@@ -56,14 +61,14 @@ void CaptureTick(app::Globals& g) {
     if (g.tickRunning) {
         // A tick that fell due while this one pumps events: its period is
         // still time of the frame being appended.
-        g.pendingDelay = static_cast<int32_t>(std::trunc(g.pendingDelay + FrameIntervalMs(w) / 10.0));
+        AddStillPeriod(g);
         return;
     }
     platform::Bytes snapshot = g.os.SnapshotScreen();
     platform::Point pointer = g.os.PointerPosition();
     bool changed = !SameBytes(snapshot, g.lastSnapshot) || pointer.x != g.lastPointerX || pointer.y != g.lastPointerY;
     if (!changed) {
-        g.pendingDelay = static_cast<int32_t>(std::trunc(g.pendingDelay + FrameIntervalMs(w) / 10.0));
+        AddStillPeriod(g);
         return;
     }
     // The snapshot moves into lastSnapshot rather than being copied: the tick

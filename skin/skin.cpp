@@ -12,7 +12,7 @@ void ApplySkin(app::Globals& g, int32_t n) {
     DeploySkinLibrary(g);
     std::vector<uint8_t> copy;  // private copy, released when the call is done
     resources::ByteBlock file = resources::SkinFile(n);
-    if (n >= 1 && n <= 33 && file.data) copy.assign(file.data, file.data + file.size);
+    if (file.data) copy.assign(file.data, file.data + file.size);  // empty outside 1..33
     static const char kEmptyText[] = "";
     g.os.AttachSkin(SkinLibraryPath(g), copy.empty() ? nullptr : copy.data(), static_cast<int32_t>(copy.size()),
                     kEmptyText, 0, 0, 0);

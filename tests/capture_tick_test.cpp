@@ -89,9 +89,7 @@ TEST_F(CaptureTick, PointerMoveAloneAppendsAFrame) {
     };
     for (Case c : {Case{"inside, drawn", true, {22, 20}}, Case{"not drawn", false, {21, 20}},
                    Case{"outside the region", true, {60, 40}}}) {
-        *g.CaptureRegion = {0, 0, 16, 16};
-        w().画板目标.SetWidth(16);
-        w().画板目标.SetHeight(16);
+        SelectRegion({0, 0, 16, 16});
         w().选择框鼠标.SetChecked(c.draw_pointer);
         os.pointer = {20, 20};
         os.PressHotKey();
@@ -195,9 +193,7 @@ TEST_F(CaptureTick, TicksDoNotNestAndAStopThereKeepsTheTicksFrame) {
 }
 
 TEST_F(CaptureTick, EmptyRegionStillGivesAGifThatOpens) {
-    *g.CaptureRegion = {5, 5, 0, 0};
-    w().画板目标.SetWidth(0);
-    w().画板目标.SetHeight(0);
+    SelectRegion({5, 5, 0, 0});
     os.PressHotKey();
     os.Wait(1500);
     os.PressHotKey();
@@ -207,9 +203,7 @@ TEST_F(CaptureTick, EmptyRegionStillGivesAGifThatOpens) {
 }
 
 TEST_F(CaptureTick, RegionPartlyOffTheScreenNeverReadsOutsideTheCanvas) {
-    *g.CaptureRegion = {50, 40, 30, 20};  // the screen is 64 x 48
-    w().画板目标.SetWidth(30);
-    w().画板目标.SetHeight(20);
+    SelectRegion({50, 40, 30, 20});  // the screen is 64 x 48
     os.PressHotKey();
     os.Wait(500);
     os.PressHotKey();

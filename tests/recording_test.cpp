@@ -65,9 +65,7 @@ TEST_F(Recording, PeriodFollowsTheIntervalList) {
 }
 
 TEST_F(Recording, HeaderTakesTheRegionSizeAtTheStartAndTheComment) {
-    *g.CaptureRegion = {4, 5, 20, 10};
-    w().画板目标.SetWidth(20);
-    w().画板目标.SetHeight(10);
+    SelectRegion({4, 5, 20, 10});
     os.PressHotKey();
     EXPECT_EQ(g.GifHeaderInfo->width, 20);
     EXPECT_EQ(g.GifHeaderInfo->height, 10);

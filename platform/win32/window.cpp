@@ -28,8 +28,10 @@ wchar_t AccessKey(const std::wstring& caption) {
     return 0;
 }
 
+}  // namespace
+
 // Whether any part of the child lies inside every parent's client area.
-bool SeenOnScreen(HWND hwnd) {
+bool UnitSeenOnScreen(HWND hwnd) {
     if (!IsWindowVisible(hwnd)) return false;
     RECT rect;
     GetWindowRect(hwnd, &rect);
@@ -42,10 +44,6 @@ bool SeenOnScreen(HWND hwnd) {
     }
     return true;
 }
-
-}  // namespace
-
-bool UnitSeenOnScreen(HWND hwnd) { return SeenOnScreen(hwnd); }
 
 LRESULT CALLBACK Win32Window::Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NCCREATE) {
@@ -358,7 +356,7 @@ bool Win32Window::PreTranslate(const MSG& msg) {
         for (const UnitEntry& entry : entries_) {
             if (entry.layout->kind != ui::UnitKind::Button || !entry.hwnd) continue;
             if (AccessKey(WindowText(entry.hwnd)) != static_cast<wchar_t>(key)) continue;
-            if (!IsWindowEnabled(entry.hwnd) || !SeenOnScreen(entry.hwnd)) continue;
+            if (!IsWindowEnabled(entry.hwnd) || !UnitSeenOnScreen(entry.hwnd)) continue;
             OnCommand(entry.hwnd, BN_CLICKED);
             return true;
         }

@@ -24,6 +24,13 @@ protected:
     std::string Caption() { return w().按钮录象.Caption(); }
     bool IsRecording() { return Caption() != "开始录制GIF(F2)"; }
     void ClickUnit(const std::string& name) { os.Click(*main, name); }
+    // A selection as the region window leaves it: the region and the target
+    // canvas of its size.
+    void SelectRegion(app::Region r) {
+        *g.CaptureRegion = r;
+        w().画板目标.SetWidth(r.width);
+        w().画板目标.SetHeight(r.height);
+    }
     void SelectInterval(int index) { main->Get<fake::FakeDropDownList>("组合框时钟周期").SetSelectedIndex(index); }
 
     // Files in a directory whose names start with `prefix`, sorted.
