@@ -10,7 +10,10 @@ packages=(
   wine wine32 wine64
   xvfb xdotool x11-utils x11-apps imagemagick ffmpeg gifsicle python3-pil
   fonts-wqy-microhei locales
+  chromium
 )
+# The decoder check drives Chromium from Node.js; keep a Node.js already here.
+command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 
 sudo_if_needed() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the native unit and component
-# tests, the same under AddressSanitizer and UBSan, then the end-to-end tests
-# of the Windows program under Wine + Xvfb.
+# tests, our GIFs checked in four other decoders, the unit tests again under
+# AddressSanitizer and UBSan, then the end-to-end tests of the Windows
+# program under Wine + Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh all
 echo "== unit and component tests"
 (cd build/native && ctest --output-on-failure -j"$(nproc)" --timeout 300)
+echo "== our GIFs in giflib, ffmpeg, ImageMagick and Chromium"
+(cd tests/decoders && npm ci --no-audit --no-fund --loglevel=error)
+/usr/bin/python3 tests/decoders/check_decoders.py
 echo "== unit and component tests under AddressSanitizer and UBSan"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j"$(nproc)"
