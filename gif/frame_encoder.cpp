@@ -6,26 +6,27 @@ namespace gif {
 namespace {
 
 // Reduced photo-like images are lossy anyway: a pixel whose colour is this
-// close (weighted squared distance, about 11 levels per channel) to the
+// close (weighted squared distance, about 10 levels per channel) to the
 // colour just left of it takes that colour too. Longer runs compress much
 // better (photo areas 10-40% smaller) for about half a dB. Drawn content
 // with a few hundred colours (anti-aliased text) keeps its nearest colours.
-constexpr int kRunTolerance = 1200;
+constexpr int kRunTolerance = 900;
 // Lossy LZW in the same images: an index that would end the current
-// string may be swapped for a palette colour this close (about 20 levels
+// string may be swapped for a palette colour this close (about 22 levels
 // per channel) to the pixel when that lets the string go on. Files with
 // photo areas 5-30% smaller for 0.2-1.5 dB. Not on drawn content (text:
 // -2.4 dB for 5%).
-constexpr int kLossyTolerance = 3200;
+constexpr int kLossyTolerance = 4500;
 // Substitutes are looked for this much farther from the mapped colour, as
 // the pixel itself may lie between two palette entries.
 constexpr int kSubstituteReach = 4;
 // The error lossy LZW may add, in percent of the image's error before it
 // (PSNR falls by at most 10 log10(1 + share / 100)). Nor may it take an
-// image below a floor (mean weighted error per pixel, about 30 dB): images
+// image below a floor (mean weighted error per pixel, about 29 dB): images
 // already coarse after reduction get no lossy codes beyond free ones.
-constexpr int kLossyShare = 200;
-constexpr int kLossyFloor = 585;
+// Unchanged pixels never take a lossy code.
+constexpr int kLossyShare = 500;
+constexpr int kLossyFloor = 750;
 
 // Palette entries within `tolerance` of each entry, nearest first.
 void FindSubstitutes(const Quantizer& q, int entries, int tolerance, Substitutes& subs) {
@@ -64,7 +65,7 @@ int ColorTableBits(int entries) {
 FrameEncoder::FrameEncoder() = default;
 
 void FrameEncoder::Emit(Rect rect, const std::vector<uint32_t>* colors, int entries, EncodedImage& image,
-                        const Substitutes* subs) {
+                        const Substitutes* subs, bool alternates) {
     const int bits = ColorTableBits(entries);
     std::vector<uint8_t>& out = image.bytes;
     out.clear();
@@ -84,7 +85,8 @@ void FrameEncoder::Emit(Rect rect, const std::vector<uint32_t>* colors, int entr
     } else {
         out.push_back(0);
     }
-    lzw_.Encode(indices_.data(), size_t(rect.w) * size_t(rect.h), MinCodeSize(1 << bits), out, subs);
+    lzw_.Encode(indices_.data(), size_t(rect.w) * size_t(rect.h), MinCodeSize(1 << bits), out, subs,
+                alternates ? alternates_.data() : nullptr);
 }
 
 void FrameEncoder::Index(const uint32_t* before, const uint32_t* after, int stride, Rect rect,
@@ -241,7 +243,9 @@ void FrameEncoder::Reduce(const uint32_t* before, const uint32_t* after, int str
     const int tolerance = quantizer_.photo_like() ? kRunTolerance : 0;
     const int lossy = quantizer_.photo_like() ? kLossyTolerance : 0;
     const uint8_t clear = uint8_t(palette.size());
+    alternates_.resize(indices_.size());
     uint8_t* out = indices_.data();
+    uint8_t* alt = alternates_.data();
     int64_t error = 0, reduced = 0;
     for (int y = rect.y; y < rect.y + rect.h; ++y) {
         const uint32_t* a = after + size_t(y) * stride;
@@ -249,7 +253,17 @@ void FrameEncoder::Reduce(const uint32_t* before, const uint32_t* after, int str
         int prev = -1;
         for (int x = rect.x; x < rect.x + rect.w; ++x) {
             if (any_same && a[x] == b[x]) {
+                // Unchanged: transparent, or the run's colour when that is
+                // exactly its own; the other way is the alternate when the
+                // palette has its colour.
+                if (prev >= 0 && palette[size_t(prev)] == (a[x] | 0xFF000000u)) {
+                    *out++ = uint8_t(prev);
+                    *alt++ = clear;
+                    continue;
+                }
+                const uint8_t own = quantizer_.Map(a[x]);
                 *out++ = clear;
+                *alt++ = palette[own] == (a[x] | 0xFF000000u) ? own : clear;
                 prev = -1;
                 continue;
             }
@@ -260,6 +274,7 @@ void FrameEncoder::Reduce(const uint32_t* before, const uint32_t* after, int str
                 ++reduced;
             }
             *out++ = uint8_t(idx);
+            *alt++ = uint8_t(idx);
             prev = idx;
         }
     }
@@ -278,7 +293,7 @@ void FrameEncoder::Reduce(const uint32_t* before, const uint32_t* after, int str
         substitutes_.tolerance = lossy;
         substitutes_.budget = budget;
     }
-    Emit(placed, &palette, int(palette.size()) + (any_same ? 1 : 0), best, subs);
+    Emit(placed, &palette, int(palette.size()) + (any_same ? 1 : 0), best, subs, any_same);
 }
 
 EncodedImage FrameEncoder::Transparent(Rect rect) {

@@ -61,8 +61,10 @@ private:
     void Index(const uint32_t* before, const uint32_t* after, int stride, Rect rect, const ExactPalette& palette,
                Keep keep, uint8_t transparent);
     // Writes the image; a null `colors` means the global table is used.
+    // With `alternates`, alternates_ holds a second way to show each pixel
+    // (Reduce only).
     void Emit(Rect rect, const std::vector<uint32_t>* colors, int entries, EncodedImage& image,
-              const Substitutes* subs = nullptr);
+              const Substitutes* subs = nullptr, bool alternates = false);
     bool KeepSmaller(EncodedImage& best, bool& have_best, EncodedImage& candidate);
     // Encodes with the global table grown by the colours of `needed` it
     // lacks; the table is left as it was. False if they do not fit.
@@ -75,6 +77,9 @@ private:
     LzwWriter lzw_;
     Substitutes substitutes_;
     std::vector<uint8_t> indices_;
+    // Per pixel, an index that shows it as well as indices_ does: an
+    // unchanged pixel may be drawn transparent or in its own colour.
+    std::vector<uint8_t> alternates_;
 };
 
 }  // namespace gif

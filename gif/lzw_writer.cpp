@@ -61,7 +61,7 @@ void LzwWriter::ResetTable() {
 
 template <bool kLossy>
 size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, uint8_t* codes,
-                      const Substitutes* subs) {
+                      const Substitutes* subs, const uint8_t* alternates) {
     const uint32_t clear = 1u << min_code_size;
     const uint32_t end = clear + 1;
     BitSink bits(codes);
@@ -178,7 +178,16 @@ size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, u
                 cur = found;
                 continue;
             }
-            if constexpr (kLossy) {
+            if (alternates && alternates[i] != c) {
+                uint32_t* unused;
+                found = find(cur, alternates[i], unused);
+                if (found) {
+                    cur = found;
+                    continue;
+                }
+            }
+            // Unchanged pixels keep their colour: no lossy substitutes.
+            if (kLossy && !(alternates && alternates[i] != c)) {
                 uint32_t* unused;
                 // The colour test first: it is cheaper than a table probe.
                 const uint32_t pixel = row[col];
@@ -219,7 +228,7 @@ size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, u
 }
 
 void LzwWriter::Encode(const uint8_t* indices, size_t count, int min_code_size, std::vector<uint8_t>& out,
-                       const Substitutes* substitutes) {
+                       const Substitutes* substitutes, const uint8_t* alternates) {
     min_code_size = std::clamp(min_code_size, 2, 8);
     if (root_bits_ != min_code_size) {
         root_bits_ = min_code_size;
@@ -228,8 +237,9 @@ void LzwWriter::Encode(const uint8_t* indices, size_t count, int min_code_size, 
     ResetTable();
     // Worst case: every index its own 12-bit code, plus clear codes.
     std::vector<uint8_t> codes((count + count / 2048 + 8) * 2 + 16);
-    const size_t total = substitutes ? Run<true>(indices, count, min_code_size, codes.data(), substitutes)
-                                     : Run<false>(indices, count, min_code_size, codes.data(), nullptr);
+    const size_t total = substitutes
+                             ? Run<true>(indices, count, min_code_size, codes.data(), substitutes, alternates)
+                             : Run<false>(indices, count, min_code_size, codes.data(), nullptr, alternates);
 
     out.push_back(uint8_t(min_code_size));
     out.reserve(out.size() + total + total / 255 + 2);

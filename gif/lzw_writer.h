@@ -42,13 +42,17 @@ public:
     // With `substitutes`, an index that would end the current string is
     // replaced by one of its substitutes when that lets the string go on:
     // fewer, longer codes for a small colour error.
+    // With `alternates` (one per index), alternates[i] shows pixel i as
+    // well as indices[i] does (an unchanged pixel: transparent or its own
+    // colour); it is taken free of charge when that lets the string go on.
     void Encode(const uint8_t* indices, size_t count, int min_code_size, std::vector<uint8_t>& out,
-                const Substitutes* substitutes = nullptr);
+                const Substitutes* substitutes = nullptr, const uint8_t* alternates = nullptr);
 
 private:
     void ResetTable();
     template <bool kLossy>
-    size_t Run(const uint8_t* indices, size_t count, int min_code_size, uint8_t* codes, const Substitutes* subs);
+    size_t Run(const uint8_t* indices, size_t count, int min_code_size, uint8_t* codes, const Substitutes* subs,
+               const uint8_t* alternates);
 
     int root_bits_ = 0;
     // Codes for a root code followed by one index: dense, as short strings

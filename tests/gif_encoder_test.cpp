@@ -408,9 +408,10 @@ TEST(GifEncoder, ReducedColoursStayCloseAndStable) {
     const DecodedGif got = Record(frames, 5, header);
     ASSERT_TRUE(got.ok);
     ASSERT_EQ(got.shown.size(), 2u);
-    // About the best 255 colours can do for this much spread in three channels.
-    EXPECT_GT(giftest::Psnr(got.shown[0].picture, frames[0].picture), 29.0);
-    EXPECT_GT(giftest::Psnr(got.shown[1].picture, frames[1].picture), 29.0);
+    // About the best 255 colours can do for this much spread in three
+    // channels, less what lossy coding may spend down to its floor.
+    EXPECT_GT(giftest::Psnr(got.shown[0].picture, frames[0].picture), 28.0);
+    EXPECT_GT(giftest::Psnr(got.shown[1].picture, frames[1].picture), 28.0);
     // Outside the changed block the second picture shows exactly what the
     // first did: no colour shimmer where nothing moved.
     size_t shifted = 0;
@@ -419,6 +420,32 @@ TEST(GifEncoder, ReducedColoursStayCloseAndStable) {
             if (!(y >= 10 && y < 30 && x >= 20 && x < 60))
                 shifted += got.shown[1].picture.at(x, y) != got.shown[0].picture.at(x, y);
     EXPECT_EQ(shifted, 0u);
+}
+
+// Changes scattered over a whole photo: one reduced image covers it all,
+// and the unchanged pixels inside it (transparent, or drawn in their own
+// colour to lengthen a run) must still show exactly what they showed.
+TEST(GifEncoder, UnchangedPixelsInsideAReducedImageKeepTheirColour) {
+    const int w = 120, h = 80;
+    const Picture first = Photo(w, h, 0);
+    Picture second = first;
+    const Picture other = Photo(w, h, 55);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((x / 3 + y / 2) % 4 == 0) second.at(x, y) = other.at(x, y);
+    gif::GifHeaderInfo header;
+    header.width = w;
+    header.height = h;
+    const DecodedGif got = Record({{first, 1}, {second, 5}}, 5, header);
+    ASSERT_TRUE(got.ok);
+    ASSERT_EQ(got.shown.size(), 2u);
+    size_t shifted = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (second.at(x, y) == first.at(x, y))
+                shifted += got.shown[1].picture.at(x, y) != got.shown[0].picture.at(x, y);
+    EXPECT_EQ(shifted, 0u);
+    EXPECT_GT(giftest::Psnr(got.shown[1].picture, second), 28.0);
 }
 
 TEST(GifEncoder, ZeroSizeHeaderTakesTheFirstFrameSize) {

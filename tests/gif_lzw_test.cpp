@@ -166,16 +166,23 @@ LossyCase MakeLossy(int width, int height, int reach, int tolerance, int64_t bud
     return c;
 }
 
-std::vector<uint8_t> WrapLossy(const LossyCase& c, int width, int height) {
+// An 8-bit image whose pixels may each be shown by indices[i] or
+// alternates[i], with or without lossy substitutes.
+std::vector<uint8_t> WrapAlternates(const std::vector<uint8_t>& indices, const std::vector<uint8_t>* alternates,
+                                    int width, int height, const gif::Substitutes* subs = nullptr) {
     gif::LzwWriter lzw;
     std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a', uint8_t(width), uint8_t(width >> 8),
                                 uint8_t(height), uint8_t(height >> 8), 0x87, 0, 0};
     for (int i = 0; i < 256; ++i) out.insert(out.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
     out.insert(out.end(), {0x2C, 0, 0, 0, 0, uint8_t(width), uint8_t(width >> 8), uint8_t(height),
                            uint8_t(height >> 8), 0});
-    lzw.Encode(c.indices.data(), c.indices.size(), 8, out, &c.subs);
+    lzw.Encode(indices.data(), indices.size(), 8, out, subs, alternates ? alternates->data() : nullptr);
     out.push_back(0x3B);
     return out;
+}
+
+std::vector<uint8_t> WrapLossy(const LossyCase& c, int width, int height) {
+    return WrapAlternates(c.indices, nullptr, width, height, &c.subs);
 }
 
 TEST(GifLzw, LossyStaysWithinToleranceAndBudget) {
@@ -222,6 +229,44 @@ TEST(GifLzw, LossyStaysWithinToleranceAndBudget) {
     }
     EXPECT_GT(added, 0);
     EXPECT_LE(added, budget);
+}
+
+// Unchanged pixels scattered through a noisy ramp: each is transparent
+// (index 255) with its own level as the alternate, as a reduced image that
+// leaves unchanged pixels alone codes them.
+TEST(GifLzw, AlternatesAreFreeChoicesAndNeverLossy) {
+    const int w = 400, h = 120;
+    LossyCase c = MakeLossy(w, h, 6, 81, int64_t(1) << 40, true);
+    std::vector<uint8_t> alternates = c.indices;
+    giftest::Rng rng(9);
+    for (size_t i = 0; i < c.indices.size(); ++i)
+        if (rng.Next() % 3 == 0) {
+            alternates[i] = c.indices[i];
+            c.indices[i] = 255;
+        }
+
+    const std::vector<uint8_t> plain = WrapAlternates(c.indices, nullptr, w, h);
+    EXPECT_EQ(Decode(plain), c.indices);
+    const std::vector<uint8_t> same = c.indices;
+    EXPECT_EQ(WrapAlternates(c.indices, &same, w, h), plain) << "alternates equal to the indices change nothing";
+
+    const auto check = [&](const std::vector<uint8_t>& file, const char* what) {
+        const std::vector<uint8_t> decoded = Decode(file);
+        ASSERT_EQ(decoded.size(), c.indices.size()) << what;
+        size_t taken = 0;
+        for (size_t i = 0; i < decoded.size(); ++i) {
+            if (alternates[i] != c.indices[i]) {
+                EXPECT_TRUE(decoded[i] == c.indices[i] || decoded[i] == alternates[i]) << what << " pixel " << i;
+                taken += decoded[i] == alternates[i];
+            }
+        }
+        EXPECT_GT(taken, 0u) << what;
+    };
+    const std::vector<uint8_t> lossless = WrapAlternates(c.indices, &alternates, w, h);
+    check(lossless, "lossless");
+    EXPECT_LT(lossless.size(), plain.size());
+    // Lossy substitutes go on elsewhere but never touch an unchanged pixel.
+    check(WrapAlternates(c.indices, &alternates, w, h, &c.subs), "lossy");
 }
 
 }  // namespace
