@@ -96,7 +96,7 @@ int SplitBox(std::vector<Item>& items, int b, int e) {
 }  // namespace
 
 Quantizer::Quantizer()
-    : exact_keys_(kExactSlots, 0), exact_counts_(kExactSlots, 0), built_cells_(1 << 15, 0), bins_(1 << 15, Bin{0, 0, 0, 0}), cache_(1 << 18, -1) {}
+    : exact_keys_(kExactSlots, 0), exact_counts_(kExactSlots, 0), exact_index_(kExactSlots, -1), built_cells_(1 << 15, 0), bins_(1 << 15, Bin{0, 0, 0, 0}), cache_(1 << 18, -1) {}
 
 void Quantizer::Clear() {
     for (uint16_t i : used_) bins_[i] = Bin{0, 0, 0, 0};
@@ -119,6 +119,7 @@ void Quantizer::Add(uint32_t color) {
                 } else {
                     exact_keys_[s] = color;
                     exact_counts_[s] = 0;
+                    exact_index_[s] = -1;
                     exact_used_.push_back(s);
                 }
             }
@@ -231,6 +232,7 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
     }
     Sort();
     std::fill(cache_.begin(), cache_.end(), int16_t(-1));
+    for (uint32_t slot : exact_used_) exact_index_[slot] = -1;
     return palette_;
 }
 
@@ -279,6 +281,17 @@ int Quantizer::Nearest(int r, int g, int b) const {
 
 uint8_t Quantizer::Map(uint32_t color) {
     const int r = (color >> 16) & 255, g = (color >> 8) & 255, b = color & 255;
+    if (!built_photo_) {
+        // Few colours: each is mapped on its own.
+        const uint32_t key = color | 0xFF000000u;
+        uint32_t s = (key * 2654435761u) >> (32 - 14);
+        while (exact_keys_[s] != 0 && exact_keys_[s] != key) s = (s + 1) & (kExactSlots - 1);
+        if (exact_keys_[s] == key) {
+            int16_t& index = exact_index_[s];
+            if (index < 0) index = int16_t(Nearest(r, g, b));
+            return uint8_t(index);
+        }
+    }
     const uint32_t key = (uint32_t(r >> 2) << 12) | (uint32_t(g >> 2) << 6) | uint32_t(b >> 2);
     int16_t& slot = cache_[key];
     if (slot < 0) slot = int16_t(Nearest(r, g, b));

@@ -54,6 +54,11 @@ private:
     std::vector<uint32_t> exact_keys_;  // 0 = empty
     std::vector<uint32_t> exact_counts_;
     std::vector<uint32_t> exact_used_;
+    // Palette index of each exact colour, found on first use (-1: not yet).
+    // The cell cache below would give every colour of a cell the entry of
+    // the first one mapped, which blurs drawn content whose palette holds
+    // colours only a level or two apart.
+    std::vector<int16_t> exact_index_;
     bool exact_overflow_ = false;
     uint32_t last_color_ = 0;
     uint32_t last_slot_ = 0;

@@ -448,6 +448,27 @@ TEST(GifEncoder, UnchangedPixelsInsideAReducedImageKeepTheirColour) {
     EXPECT_GT(giftest::Psnr(got.shown[1].picture, second), 28.0);
 }
 
+// Drawn content just over a palette's size: every grey level plus a few
+// greens (anti-aliased text in two colours looks like this). The palette
+// keeps nearly all of them, and each must be drawn with its own entry, not
+// with that of a neighbour one level away.
+TEST(GifEncoder, ColoursJustOverAPaletteComeBackNearlyExact) {
+    const int w = 276, h = 8;
+    Picture picture(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int v = x < 256 ? x : 0;
+            picture.at(x, y) = x < 256 ? Rgb(uint8_t(v), uint8_t(v), uint8_t(v)) : Rgb(20, uint8_t(100 + 7 * (x - 256)), 40);
+        }
+    gif::GifHeaderInfo header;
+    header.width = w;
+    header.height = h;
+    const DecodedGif got = Record({{picture, 1}}, 5, header);
+    ASSERT_TRUE(got.ok);
+    ASSERT_EQ(got.shown.size(), 1u);
+    EXPECT_GT(giftest::Psnr(got.shown[0].picture, picture), 50.0);
+}
+
 TEST(GifEncoder, ZeroSizeHeaderTakesTheFirstFrameSize) {
     const auto frames = Pointer();
     const DecodedGif got = Record(frames, 6, gif::GifHeaderInfo{});
