@@ -164,11 +164,13 @@ def canonical(raw, w, h):
     """RGBA frames with every not-opaque pixel as 0,0,0,0 (decoders differ there)."""
     size = w * h * 4
     frames = []
+    opaque = b"\xff" * (w * h)
     for at in range(0, len(raw) - size + 1, size):
         f = bytearray(raw[at:at + size])
-        for p in range(3, size, 4):
-            if f[p] != 255:
-                f[p - 3:p + 1] = b"\0\0\0\0"
+        if f[3::4] != opaque:
+            for p in range(3, size, 4):
+                if f[p] != 255:
+                    f[p - 3:p + 1] = b"\0\0\0\0"
         frames.append(bytes(f))
     return frames
 
