@@ -9,6 +9,7 @@ transparency), resampled to the source frame rate, against the source frames.
 
   bench/run_gif_bench.py [--tool build/native/gif/tovrik-gif] [--frames 40]
                          [--work /tmp/tovrik-gif-bench] [--only NAME,...] [--md FILE]
+                         [--check-decoders]
 """
 import argparse
 import math
@@ -234,6 +235,9 @@ def main():
     ap.add_argument("--only", default="")
     ap.add_argument("--md", default="")
     ap.add_argument("--keep", action="store_true")
+    ap.add_argument("--check-decoders", action="store_true",
+                    help="also decode every tovrik-gif file in giflib, ffmpeg, ImageMagick and Chromium "
+                         "(tests/decoders/check_decoders.py) and fail if they differ")
     args = ap.parse_args()
     only = set(filter(None, args.only.split(",")))
     shutil.rmtree(args.work, ignore_errors=True)
@@ -303,6 +307,12 @@ def main():
         best_psnr = max(v[2] for k, v in results.items() if k != "tovrik-gif")
         md.append("| %s | %.2f | %.1fx | %.1fx | %+.2f |" % (title, ours[1] / best_bytes, best_secs / ours[0],
                                                         results["ffmpeg"][0] / ours[0], ours[2] - best_psnr))
+    if args.check_decoders:
+        ours = [os.path.join(args.work, key + "-tovrik.gif") for key, *_ in rows]
+        check = subprocess.run([sys.executable, os.path.join(here, "..", "tests", "decoders", "check_decoders.py"),
+                                "--work", os.path.join(args.work, "decoders")] + ours)
+        if check.returncode != 0:
+            sys.exit("bench: decoders disagree on a tovrik-gif file")
     text = "\n".join(md)
     print()
     print(text)

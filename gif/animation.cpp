@@ -1,15 +1,24 @@
 #include "gif/animation.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace gif {
+namespace {
+
+// Decoded frames are opaque already: a read is cheaper than rewriting them.
+void MakeOpaque(std::vector<uint32_t>& pixels) {
+    uint32_t all = 0xFFFFFFFFu;
+    for (uint32_t p : pixels) all &= p;
+    if ((all >> 24) == 0xFF) return;
+    for (uint32_t& p : pixels) p |= 0xFF000000u;
+}
+
+}  // namespace
 
 Animation::~Animation() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
-        for (auto& q : jobs_) q.clear();
     }
     job_ready_.notify_all();
     for (std::thread& t : helpers_) t.join();
@@ -21,15 +30,14 @@ void Animation::Start(int width, int height) {
     height_ = std::max(height, 0);
     started_ = width_ > 0 && height_ > 0;
     any_frame_ = false;
-    canvas_.assign(size_t(width_) * size_t(height_), 0u);
-    std::vector<uint32_t>().swap(scratch_);
+    canvas_.reset();  // made by the first frame, on the thread that encodes it
     std::lock_guard<std::mutex> lock(mutex_);
     records_.clear();
-    next_helper_ = 0;
+    next_lane_ = 0;
     global_.colors.Clear();
 }
 
-void Animation::Push(image::Picture picture, int64_t delay_cs) {
+void Animation::Push(image::Picture picture, int64_t delay_cs, bool opaque) {
     if (any_frame_) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!records_.empty()) records_.back().delay_cs += std::max<int64_t>(delay_cs, 0);
@@ -40,28 +48,33 @@ void Animation::Push(image::Picture picture, int64_t delay_cs) {
         Start(std::min(picture.width, 65535), std::min(picture.height, 65535));
         any_frame_ = true;
     }
+    if (!canvas_) canvas_ = MakeScreen(std::vector<uint32_t>(size_t(width_) * size_t(height_), 0u));
 
-    std::vector<uint32_t>* next = &picture.pixels;
+    Screen next;
     if (picture.width == width_ && picture.height == height_) {
-        for (uint32_t& p : picture.pixels) p |= 0xFF000000u;
+        if (!opaque) MakeOpaque(picture.pixels);
+        next = MakeScreen(std::move(picture.pixels));
     } else {
         // Paste over what is shown now; the rest of the screen stays as it is.
-        scratch_ = canvas_;
+        std::vector<uint32_t> pixels = pool_ ? pool_->Take() : std::vector<uint32_t>();
+        pixels.assign(canvas_->begin(), canvas_->end());
         const int w = std::min(picture.width, width_);
         const int h = std::min(picture.height, height_);
         for (int y = 0; y < h; ++y) {
             const uint32_t* src = &picture.pixels[size_t(y) * picture.width];
-            uint32_t* dst = &scratch_[size_t(y) * width_];
+            uint32_t* dst = &pixels[size_t(y) * width_];
             for (int x = 0; x < w; ++x) dst[x] = src[x] | 0xFF000000u;
         }
-        next = &scratch_;
+        next = MakeScreen(std::move(pixels));
+        if (pool_) pool_->Give(std::move(picture.pixels));
     }
 
-    const Rect rect = ChangedRect(canvas_.data(), next->data(), width_, height_);
+    const uint32_t* before = canvas_->data();
+    const Rect rect = ChangedRect(before, next->data(), width_, height_);
     if (rect.empty()) return;
     EncodedImage image;
     bool any_same = false;
-    if (encoder_.EncodeExact(canvas_.data(), next->data(), width_, rect, &global_, image, any_same)) {
+    if (encoder_.EncodeExact(before, next->data(), width_, rect, &global_, image, any_same)) {
         FrameRecord record;
         record.image = std::move(image.bytes);
         record.image.shrink_to_fit();
@@ -70,61 +83,100 @@ void Animation::Push(image::Picture picture, int64_t delay_cs) {
         std::lock_guard<std::mutex> lock(mutex_);
         records_.push_back(std::move(record));
     } else {
-        Dispatch(rect, next->data(), any_same);
+        Dispatch(rect, next, any_same);
     }
-    canvas_.swap(*next);
+    canvas_ = std::move(next);
 }
 
-void Animation::Dispatch(Rect rect, const uint32_t* after, bool any_same) {
-    Job job;
-    job.placed = rect;
-    job.any_same = any_same;
-    job.before.resize(size_t(rect.w) * size_t(rect.h));
-    job.after.resize(job.before.size());
-    for (int y = 0; y < rect.h; ++y) {
-        const size_t from = size_t(rect.y + y) * size_t(width_) + size_t(rect.x);
-        std::memcpy(&job.before[size_t(y) * rect.w], &canvas_[from], size_t(rect.w) * 4);
-        std::memcpy(&job.after[size_t(y) * rect.w], after + from, size_t(rect.w) * 4);
-    }
+Animation::Screen Animation::MakeScreen(std::vector<uint32_t> pixels) const {
+    auto* screen = new std::vector<uint32_t>(std::move(pixels));
+    if (!pool_) return Screen(screen);
+    return Screen(screen, [pool = pool_](std::vector<uint32_t>* unused) {
+        pool->Give(std::move(*unused));
+        delete unused;
+    });
+}
+
+void Animation::Dispatch(Rect rect, const Screen& after, bool any_same) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (helpers_.empty())
-        for (int i = 0; i < kHelpers; ++i) helpers_.emplace_back([this, i] { RunHelper(i); });
-    job_done_.wait(lock, [this] { return jobs_open_ < kMaxJobs; });
+        for (int i = 0; i < kHelpers; ++i) helpers_.emplace_back([this] { RunHelper(); });
+    job_done_.wait(lock, [this] { return jobs_.size() < kMaxJobs; });
+    Job& job = jobs_.emplace_back();
     job.record = records_.size();
-    records_.emplace_back();  // filled in by the helper
-    jobs_[next_helper_].push_back(std::move(job));
-    next_helper_ = (next_helper_ + 1) % kHelpers;
-    ++jobs_open_;
+    records_.emplace_back();  // filled in by a helper
+    job.lane = next_lane_;
+    next_lane_ = (next_lane_ + 1) % kLanes;
+    job.placed = rect;
+    job.any_same = any_same;
+    job.before = canvas_;
+    job.after = after;
+    if (spare_reduced_.empty()) {
+        job.reduced = std::make_unique<ReducedImage>();
+    } else {
+        job.reduced = std::move(spare_reduced_.back());
+        spare_reduced_.pop_back();
+    }
     job_ready_.notify_all();
 }
 
-void Animation::RunHelper(int helper) {
-    FrameEncoder encoder;
-    std::deque<Job>& jobs = jobs_[helper];
+Animation::Job* Animation::NextStep() {
+    // A lane's images are quantized in their order: only its oldest
+    // waiting image may go, and only while no other of it is quantized.
+    bool lane_passed[kLanes] = {};
+    for (Job& job : jobs_) {
+        if (job.step == Step::Code) return &job;
+        if (job.step != Step::Quantize || lane_passed[job.lane]) continue;
+        lane_passed[job.lane] = true;
+        if (!lane_busy_[job.lane]) return &job;
+    }
+    return nullptr;
+}
+
+void Animation::RunStep(Job& job, LzwWriter& lzw, std::unique_lock<std::mutex>& lock) {
+    if (job.step == Step::Quantize) {
+        job.step = Step::Quantizing;
+        lane_busy_[job.lane] = true;
+        lock.unlock();
+        lanes_[job.lane].Quantize(job.before->data(), job.after->data(), width_, job.placed, job.placed,
+                                  job.any_same, *job.reduced);
+        job.before.reset();  // screens go while no lock is held
+        lock.lock();
+        job.step = Step::Code;
+        lane_busy_[job.lane] = false;
+        job_ready_.notify_all();
+        return;
+    }
+    job.step = Step::Coding;
+    lock.unlock();
+    EncodedImage image;
+    FrameEncoder::Code(*job.reduced, lzw, image);
+    image.bytes.shrink_to_fit();
+    job.after.reset();
+    lock.lock();
+    FrameRecord& record = records_[job.record];
+    record.image = std::move(image.bytes);
+    record.transparent = image.transparent;
+    record.transparent_index = image.transparent_index;
+    spare_reduced_.push_back(std::move(job.reduced));
+    jobs_.remove_if([&job](const Job& j) { return &j == &job; });
+    job_done_.notify_all();
+}
+
+void Animation::RunHelper() {
+    LzwWriter lzw;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        job_ready_.wait(lock, [&] { return stop_ || !jobs.empty(); });
+        Job* job = nullptr;
+        job_ready_.wait(lock, [&] { return stop_ || (job = NextStep()) != nullptr; });
         if (stop_) return;
-        Job job = std::move(jobs.front());
-        jobs.pop_front();
-        lock.unlock();
-        EncodedImage image;
-        const Rect local{0, 0, job.placed.w, job.placed.h};
-        encoder.Reduce(job.before.data(), job.after.data(), job.placed.w, local, job.placed, job.any_same, image);
-        image.bytes.shrink_to_fit();
-        lock.lock();
-        FrameRecord& record = records_[job.record];
-        record.image = std::move(image.bytes);
-        record.transparent = image.transparent;
-        record.transparent_index = image.transparent_index;
-        --jobs_open_;
-        job_done_.notify_all();
+        RunStep(*job, lzw, lock);
     }
 }
 
 void Animation::Wait() {
     std::unique_lock<std::mutex> lock(mutex_);
-    job_done_.wait(lock, [this] { return jobs_open_ == 0; });
+    job_done_.wait(lock, [this] { return jobs_.empty(); });
 }
 
 size_t Animation::image_count() {

@@ -6,12 +6,15 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "gif/frame_encoder.h"
 #include "gif/gif_writer.h"
+#include "gif/screen_pool.h"
 #include "image/picture.h"
 
 namespace gif {
@@ -23,6 +26,9 @@ public:
     Animation(const Animation&) = delete;
     Animation& operator=(const Animation&) = delete;
 
+    // Where screens go when no longer needed, and where new ones come
+    // from; none by default.
+    void SetPool(std::shared_ptr<ScreenPool> pool) { pool_ = std::move(pool); }
     // A zero size takes the size of the first frame.
     void Start(int width, int height);
     // Adds a frame. `delay_cs` is how long the frame before it was shown; it
@@ -30,7 +36,9 @@ public:
     // clipped to the screen, and treated as opaque. A frame that changes
     // nothing, or an empty picture, lengthens the previous image instead of
     // adding one.
-    void Push(image::Picture picture, int64_t delay_cs);
+    // `opaque`: every pixel's alpha is 0xFF already, as image::DecodeBmp
+    // makes it, which saves a pass over the picture.
+    void Push(image::Picture picture, int64_t delay_cs, bool opaque = false);
     // Waits for the helper threads; records() is complete afterwards.
     void Wait();
 
@@ -42,37 +50,55 @@ public:
     size_t image_count();
 
 private:
+    // A whole screen, never changed once shown: images in flight read it
+    // while the next frames are compared against it.
+    using Screen = std::shared_ptr<const std::vector<uint32_t>>;
+    // Reduced images take two steps (see FrameEncoder::Reduce): quantizing
+    // runs for one lane's images in order, coding for any image at any time.
+    enum class Step { Quantize, Quantizing, Code, Coding };
     struct Job {
         size_t record = 0;
+        int lane = 0;
         Rect placed;
         bool any_same = false;
-        std::vector<uint32_t> before, after;  // the rectangle only, rows packed
+        Screen before, after;
+        Step step = Step::Quantize;
+        std::unique_ptr<ReducedImage> reduced;
     };
-    // Reduced images in flight at once: each holds two copies of its area.
-    static constexpr size_t kMaxJobs = 2;
+    // Reduced images in flight at once: each keeps up to two screens and
+    // its indices alive.
+    static constexpr size_t kMaxJobs = 3;
     static constexpr int kHelpers = 2;
+    // Reduced images alternate between two quantizers, each reusing the
+    // palette of its last image. Which lane an image takes depends on its
+    // turn alone, never on timing, or the file would.
+    static constexpr int kLanes = 2;
 
-    void Dispatch(Rect rect, const uint32_t* after, bool any_same);
-    void RunHelper(int helper);
+    // A screen holding `pixels`, whose storage goes to the pool once unused.
+    Screen MakeScreen(std::vector<uint32_t> pixels) const;
+    void Dispatch(Rect rect, const Screen& after, bool any_same);
+    void RunHelper();
+    // The oldest step a helper may take now, or null. Called with mutex_ held.
+    Job* NextStep();
+    void RunStep(Job& job, LzwWriter& lzw, std::unique_lock<std::mutex>& lock);
 
     int width_ = 0;
     int height_ = 0;
     bool started_ = false;
     bool any_frame_ = false;
-    std::vector<uint32_t> canvas_;  // 0 where nothing has been drawn yet
-    std::vector<uint32_t> scratch_;
+    std::shared_ptr<ScreenPool> pool_;
+    Screen canvas_;  // what the viewer shows: 0 where nothing has been drawn yet
     FrameEncoder encoder_;
     GlobalPalette global_;
 
-    std::mutex mutex_;  // guards records_ and the job queue
+    std::mutex mutex_;  // guards records_ and the jobs
     std::condition_variable job_ready_, job_done_;
     std::deque<FrameRecord> records_;
-    // One queue per helper, filled in turn: a helper reuses the palette of
-    // its last image, so which helper takes which image must not depend on
-    // timing, or the file would.
-    std::deque<Job> jobs_[kHelpers];
-    size_t next_helper_ = 0;
-    size_t jobs_open_ = 0;  // queued or being encoded
+    std::list<Job> jobs_;  // in the order of their images; a job leaves once coded
+    FrameEncoder lanes_[kLanes];
+    bool lane_busy_[kLanes] = {};
+    int next_lane_ = 0;
+    std::vector<std::unique_ptr<ReducedImage>> spare_reduced_;  // their buffers, for the next jobs
     bool stop_ = false;
     std::vector<std::thread> helpers_;
 };

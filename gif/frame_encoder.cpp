@@ -1,6 +1,7 @@
 #include "gif/frame_encoder.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace gif {
 namespace {
@@ -64,8 +65,13 @@ int ColorTableBits(int entries) {
 
 FrameEncoder::FrameEncoder() = default;
 
-void FrameEncoder::Emit(Rect rect, const std::vector<uint32_t>* colors, int entries, EncodedImage& image,
-                        const Substitutes* subs, bool alternates) {
+void FrameEncoder::Emit(Rect rect, const std::vector<uint32_t>* colors, int entries, EncodedImage& image) {
+    WriteImage(rect, colors, entries, indices_.data(), nullptr, nullptr, lzw_, image);
+}
+
+void FrameEncoder::WriteImage(Rect rect, const std::vector<uint32_t>* colors, int entries, const uint8_t* indices,
+                              const uint8_t* alternates, const Substitutes* subs, LzwWriter& lzw,
+                              EncodedImage& image) {
     const int bits = ColorTableBits(entries);
     std::vector<uint8_t>& out = image.bytes;
     out.clear();
@@ -85,8 +91,7 @@ void FrameEncoder::Emit(Rect rect, const std::vector<uint32_t>* colors, int entr
     } else {
         out.push_back(0);
     }
-    lzw_.Encode(indices_.data(), size_t(rect.w) * size_t(rect.h), MinCodeSize(1 << bits), out, subs,
-                alternates ? alternates_.data() : nullptr);
+    lzw.Encode(indices, size_t(rect.w) * size_t(rect.h), MinCodeSize(1 << bits), out, subs, alternates);
 }
 
 void FrameEncoder::Index(const uint32_t* before, const uint32_t* after, int stride, Rect rect,
@@ -227,73 +232,152 @@ bool FrameEncoder::EncodeExact(const uint32_t* before, const uint32_t* after, in
     return true;
 }
 
+// Screens repeat a colour along a row (backgrounds, text strokes), so
+// pixels go to the quantizer a run at a time. With kAnySame, pixels equal
+// in `b` are left out. The row's runs and unchanged stretches are noted in
+// spans_ for MapRow, which then reads neither `b` nor a pixel past a run's
+// first.
+template <bool kAnySame>
+void FrameEncoder::CountRow(const uint32_t* a, const uint32_t* b, int width) {
+    int x = 0;
+    while (x < width) {
+        const uint32_t c = a[x];
+        if (kAnySame && c == b[x]) {
+            x = SkipSame(a, b, x + 1, width);
+            spans_.push_back(uint32_t(x) << 1 | kUnchanged);
+            continue;
+        }
+        int end = x + 1;
+        while (end < width && a[end] == c && !(kAnySame && b[end] == c)) ++end;
+        quantizer_.AddRun(c, uint32_t(end - x));
+        spans_.push_back(uint32_t(end) << 1);
+        x = end;
+    }
+}
+
+// Unchanged pixels [x, end) of a row: transparent, or the colour of the
+// run on their left where that is exactly theirs (longer runs, fewer codes).
+// Either way the other, when the palette holds their colour, is their
+// alternate for the LZW coder. Returns the index the next pixel follows.
+int FrameEncoder::KeepRow(const uint32_t* a, int x, int end, uint8_t* out, uint8_t* alt, uint8_t clear, int prev) {
+    const std::vector<uint32_t>& palette = quantizer_.palette();
+    while (x < end) {
+        const uint32_t c = a[x] | 0xFF000000u;
+        int stop = x + 1;
+        while (stop < end && (a[stop] | 0xFF000000u) == c) ++stop;
+        const size_t n = size_t(stop - x);
+        if (prev >= 0 && palette[size_t(prev)] == c) {
+            std::memset(out + x, prev, n);
+            std::memset(alt + x, clear, n);
+        } else {
+            const uint8_t own = quantizer_.Map(c);
+            std::memset(out + x, clear, n);
+            std::memset(alt + x, palette[own] == c ? own : clear, n);
+            prev = -1;
+        }
+        x = stop;
+    }
+    return prev;
+}
+
+// Pixels of one run get the index of its first pixel: they have its colour
+// and, past the first, the run's own index to their left. `span` walks
+// through the row's spans as CountRow noted them.
+void FrameEncoder::MapRow(const uint32_t* a, int width, const uint32_t*& span, uint8_t* out, uint8_t* alt,
+                          MapState& map) {
+    const int tolerance = map.tolerance;
+    int64_t error = 0, reduced = 0;
+    int prev = -1;
+    int last = -1;  // the last colour's index: a likely one for the next (it only saves time)
+    int x = 0;
+    while (x < width) {
+        const int end = int(*span >> 1);
+        if (*span++ & kUnchanged) {
+            prev = KeepRow(a, x, end, out, alt, map.clear, prev);
+            x = end;
+            continue;
+        }
+        const uint32_t c = a[x];
+        // Mapped even when the colour on the left is kept: the first colour
+        // of a cache cell decides for the cell. Whether to keep that one is
+        // worked out without a branch on it (it goes either way in photos).
+        const int mapped = quantizer_.Map(c, last);
+        last = mapped;
+        const bool near_prev = prev >= 0 && quantizer_.Distance(c, prev < 0 ? 0 : prev) <= tolerance;
+        const int idx = near_prev ? prev : mapped;
+        if (end - x == 1) {
+            out[x] = uint8_t(idx);
+            alt[x] = uint8_t(idx);
+        } else {
+            std::memset(out + x, idx, size_t(end - x));
+            std::memset(alt + x, idx, size_t(end - x));
+        }
+        if (map.measure) {
+            error += int64_t(quantizer_.Distance(c, idx)) * (end - x);
+            reduced += end - x;
+        }
+        prev = idx;
+        x = end;
+    }
+    map.error += error;
+    map.reduced += reduced;
+}
+
 void FrameEncoder::Reduce(const uint32_t* before, const uint32_t* after, int stride, Rect rect, Rect placed,
                           bool any_same, EncodedImage& best) {
+    Quantize(before, after, stride, rect, placed, any_same, reduced_);
+    Code(reduced_, lzw_, best);
+}
+
+void FrameEncoder::Quantize(const uint32_t* before, const uint32_t* after, int stride, Rect rect, Rect placed,
+                            bool any_same, ReducedImage& image) {
     // Unchanged pixels stay transparent so that the colours already shown
     // there do not shift from frame to frame.
-    indices_.resize(size_t(rect.w) * size_t(rect.h));
+    image.placed = placed;
+    image.any_same = any_same;
+    image.indices.resize(size_t(rect.w) * size_t(rect.h));
+    image.alternates.resize(image.indices.size());
     quantizer_.Clear();
+    spans_.clear();
     for (int y = rect.y; y < rect.y + rect.h; ++y) {
-        const uint32_t* a = after + size_t(y) * stride;
-        const uint32_t* b = before + size_t(y) * stride;
-        for (int x = rect.x; x < rect.x + rect.w; ++x)
-            if (!any_same || a[x] != b[x]) quantizer_.Add(a[x]);
-    }
-    const std::vector<uint32_t>& palette = quantizer_.Build(any_same ? 255 : 256);
-    const int tolerance = quantizer_.photo_like() ? kRunTolerance : 0;
-    const int lossy = quantizer_.photo_like() ? kLossyTolerance : 0;
-    const uint8_t clear = uint8_t(palette.size());
-    alternates_.resize(indices_.size());
-    uint8_t* out = indices_.data();
-    uint8_t* alt = alternates_.data();
-    int64_t error = 0, reduced = 0;
-    for (int y = rect.y; y < rect.y + rect.h; ++y) {
-        const uint32_t* a = after + size_t(y) * stride;
-        const uint32_t* b = before + size_t(y) * stride;
-        int prev = -1;
-        for (int x = rect.x; x < rect.x + rect.w; ++x) {
-            if (any_same && a[x] == b[x]) {
-                // Unchanged: transparent, or the run's colour when that is
-                // exactly its own; the other way is the alternate when the
-                // palette has its colour.
-                if (prev >= 0 && palette[size_t(prev)] == (a[x] | 0xFF000000u)) {
-                    *out++ = uint8_t(prev);
-                    *alt++ = clear;
-                    continue;
-                }
-                const uint8_t own = quantizer_.Map(a[x]);
-                *out++ = clear;
-                *alt++ = palette[own] == (a[x] | 0xFF000000u) ? own : clear;
-                prev = -1;
-                continue;
-            }
-            int idx = quantizer_.Map(a[x]);
-            if (prev >= 0 && idx != prev && quantizer_.Distance(a[x], prev) <= tolerance) idx = prev;
-            if (lossy > 0) {
-                error += quantizer_.Distance(a[x], idx);
-                ++reduced;
-            }
-            *out++ = uint8_t(idx);
-            *alt++ = uint8_t(idx);
-            prev = idx;
+        const size_t at = size_t(y) * stride + rect.x;
+        if (any_same) {
+            CountRow<true>(after + at, before + at, rect.w);
+        } else {
+            CountRow<false>(after + at, before + at, rect.w);
         }
     }
-    best.lossy = true;
-    best.transparent = any_same;
-    best.transparent_index = any_same ? clear : 0;
-    const Substitutes* subs = nullptr;
-    const int64_t budget = std::max<int64_t>(0, std::min(error * kLossyShare / 100, reduced * kLossyFloor - error));
-    if (lossy > 0) {
-        FindSubstitutes(quantizer_, int(palette.size()), lossy * kSubstituteReach, substitutes_);
-        subs = &substitutes_;
-        substitutes_.pixels = after + size_t(rect.y) * stride + rect.x;
-        substitutes_.width = rect.w;
-        substitutes_.stride = stride;
-        substitutes_.colors = palette.data();
-        substitutes_.tolerance = lossy;
-        substitutes_.budget = budget;
+    image.palette = quantizer_.Build(any_same ? 255 : 256);
+    MapState map;
+    map.tolerance = quantizer_.photo_like() ? kRunTolerance : 0;
+    map.measure = quantizer_.photo_like();
+    map.clear = uint8_t(image.palette.size());
+    const uint32_t* span = spans_.data();
+    for (int y = rect.y; y < rect.y + rect.h; ++y)
+        MapRow(after + size_t(y) * stride + rect.x, rect.w, span, &image.indices[size_t(y - rect.y) * rect.w],
+               &image.alternates[size_t(y - rect.y) * rect.w], map);
+    image.lossy_lzw = quantizer_.photo_like();
+    if (image.lossy_lzw) {
+        const int64_t error = map.error, reduced = map.reduced;
+        Substitutes& subs = image.substitutes;
+        FindSubstitutes(quantizer_, int(image.palette.size()), kLossyTolerance * kSubstituteReach, subs);
+        subs.pixels = after + size_t(rect.y) * stride + rect.x;
+        subs.width = rect.w;
+        subs.stride = stride;
+        subs.colors = image.palette.data();
+        subs.tolerance = kLossyTolerance;
+        subs.budget = std::max<int64_t>(0, std::min(error * kLossyShare / 100, reduced * kLossyFloor - error));
     }
-    Emit(placed, &palette, int(palette.size()) + (any_same ? 1 : 0), best, subs, any_same);
+}
+
+void FrameEncoder::Code(const ReducedImage& image, LzwWriter& lzw, EncodedImage& out) {
+    out.lossy = true;
+    out.transparent = image.any_same;
+    out.transparent_index = image.any_same ? uint8_t(image.palette.size()) : 0;
+    const int entries = int(image.palette.size()) + (image.any_same ? 1 : 0);
+    WriteImage(image.placed, &image.palette, entries, image.indices.data(),
+               image.any_same ? image.alternates.data() : nullptr, image.lossy_lzw ? &image.substitutes : nullptr,
+               lzw, out);
 }
 
 EncodedImage FrameEncoder::Transparent(Rect rect) {

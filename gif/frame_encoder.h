@@ -32,6 +32,21 @@ struct EncodedImage {
     bool lossy = false;          // colours were reduced
 };
 
+// An image of reduced colours between the two steps of FrameEncoder::Reduce.
+// Its substitutes point into `palette` and into the frame's pixels: it
+// stays in place, and the pixels stay alive, until it is coded.
+struct ReducedImage {
+    Rect placed;
+    bool any_same = false;  // unchanged pixels take the index past the palette
+    std::vector<uint32_t> palette;
+    std::vector<uint8_t> indices;  // placed.w * placed.h
+    // Per pixel, an index that shows it as well as `indices` does: an
+    // unchanged pixel may be drawn transparent or in its own colour.
+    std::vector<uint8_t> alternates;
+    bool lossy_lzw = false;        // code with `substitutes`
+    Substitutes substitutes;
+};
+
 class FrameEncoder {
 public:
     FrameEncoder();
@@ -50,21 +65,42 @@ public:
     // buffers, `placed` is where the image goes on screen (same size).
     void Reduce(const uint32_t* before, const uint32_t* after, int stride, Rect rect, Rect placed, bool any_same,
                 EncodedImage& image);
+    // Reduce in two steps, which may run on different threads. Quantize
+    // builds the palette (from this encoder's last one when the colours
+    // allow) and the indices: images go through one encoder in order.
+    // Code needs nothing but the image.
+    void Quantize(const uint32_t* before, const uint32_t* after, int stride, Rect rect, Rect placed, bool any_same,
+                  ReducedImage& image);
+    static void Code(const ReducedImage& image, LzwWriter& lzw, EncodedImage& out);
 
     // A fully transparent image: placeholder and continuation frames.
     static EncodedImage Transparent(Rect rect);
 
 private:
     enum class Keep { All, Changed };
+    // Reduce, row by row: colours into the quantizer, then indices out.
+    struct MapState {
+        int tolerance = 0;     // a pixel this close to the colour on its left takes it
+        bool measure = false;  // sum up the error for lossy coding
+        uint8_t clear = 0;     // index of unchanged pixels
+        int64_t error = 0, reduced = 0;
+    };
+    template <bool kAnySame>
+    void CountRow(const uint32_t* a, const uint32_t* b, int width);
+    void MapRow(const uint32_t* a, int width, const uint32_t*& span, uint8_t* out, uint8_t* alt, MapState& map);
+    int KeepRow(const uint32_t* a, int x, int end, uint8_t* out, uint8_t* alt, uint8_t clear, int prev);
+    // The rows CountRow went through, as spans: end << 1, plus kUnchanged
+    // for unchanged pixels; else a run of one colour.
+    static constexpr uint32_t kUnchanged = 1;
+    std::vector<uint32_t> spans_;
     // Fills indices_ from `palette`; with Keep::Changed unchanged pixels get
     // `transparent`.
     void Index(const uint32_t* before, const uint32_t* after, int stride, Rect rect, const ExactPalette& palette,
                Keep keep, uint8_t transparent);
-    // Writes the image; a null `colors` means the global table is used.
-    // With `alternates`, alternates_ holds a second way to show each pixel
-    // (Reduce only).
-    void Emit(Rect rect, const std::vector<uint32_t>* colors, int entries, EncodedImage& image,
-              const Substitutes* subs = nullptr, bool alternates = false);
+    // Writes the image of indices_; a null `colors` means the global table is used.
+    void Emit(Rect rect, const std::vector<uint32_t>* colors, int entries, EncodedImage& image);
+    static void WriteImage(Rect rect, const std::vector<uint32_t>* colors, int entries, const uint8_t* indices,
+                           const uint8_t* alternates, const Substitutes* subs, LzwWriter& lzw, EncodedImage& image);
     bool KeepSmaller(EncodedImage& best, bool& have_best, EncodedImage& candidate);
     // Encodes with the global table grown by the colours of `needed` it
     // lacks; the table is left as it was. False if they do not fit.
@@ -75,11 +111,8 @@ private:
     ExactPalette changed_colors_{255};
     Quantizer quantizer_;
     LzwWriter lzw_;
-    Substitutes substitutes_;
+    ReducedImage reduced_;
     std::vector<uint8_t> indices_;
-    // Per pixel, an index that shows it as well as indices_ does: an
-    // unchanged pixel may be drawn transparent or in its own colour.
-    std::vector<uint8_t> alternates_;
 };
 
 }  // namespace gif

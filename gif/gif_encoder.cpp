@@ -19,21 +19,22 @@ namespace {
 // Frames waiting for the encoder thread. Small, so that memory stays flat
 // when the encoder falls behind: AddFrame then waits.
 constexpr size_t kQueueDepth = 3;
+// Screens kept for reuse: one per frame is freed as one is decoded.
+constexpr size_t kSpareScreens = 2;
 // Display time of the newest frame when Finish was not called.
 constexpr int64_t kDefaultLastDelayCs = 10;
 constexpr const char* kTempSuffix = ".part";
 
-std::optional<image::Picture> DecodeBmpFile(const std::string& path) {
+bool DecodeBmpFile(const std::string& path, image::Picture& picture) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
+    if (!f) return false;
     std::vector<uint8_t> bytes;
     uint8_t buf[1 << 16];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
     const bool ok = !std::ferror(f);
     std::fclose(f);
-    if (!ok) return std::nullopt;
-    return image::DecodeBmp(bytes.data(), bytes.size());
+    return ok && image::DecodeBmp(bytes.data(), bytes.size(), picture);
 }
 
 }  // namespace
@@ -53,6 +54,7 @@ struct GifEncoder::Impl {
     struct Job {
         image::Picture picture;
         int64_t delay_cs;
+        bool opaque;  // as decoded by image::DecodeBmp
     };
 
     FileDecoder decoder;
@@ -73,9 +75,22 @@ struct GifEncoder::Impl {
     bool busy = false;
     bool stop = false;
     std::thread worker;
-    std::unique_ptr<Animation> animation = std::make_unique<Animation>();  // caller touches it only while the thread is idle
+    std::shared_ptr<ScreenPool> pool = std::make_shared<ScreenPool>(kSpareScreens);
+    std::unique_ptr<Animation> animation;  // from Begin on; caller touches it only while the thread is idle
 
     ~Impl() { StopWorker(); }
+
+    std::unique_ptr<Animation> NewAnimation() {
+        auto a = std::make_unique<Animation>();
+        a->SetPool(pool);
+        return a;
+    }
+
+    image::Picture Spare() {
+        image::Picture picture;
+        picture.pixels = pool->Take();
+        return picture;
+    }
 
     void StartWorker() {
         stop = false;
@@ -103,17 +118,17 @@ struct GifEncoder::Impl {
             busy = true;
             space_free.notify_one();
             lock.unlock();
-            animation->Push(std::move(job.picture), job.delay_cs);
+            animation->Push(std::move(job.picture), job.delay_cs, job.opaque);
             lock.lock();
             busy = false;
             if (queue.empty()) idle.notify_all();
         }
     }
 
-    void Enqueue(image::Picture picture, int64_t delay_cs) {
+    void Enqueue(image::Picture picture, int64_t delay_cs, bool opaque) {
         std::unique_lock<std::mutex> lock(mutex);
         space_free.wait(lock, [this] { return queue.size() < kQueueDepth; });
-        queue.push_back(Job{std::move(picture), delay_cs});
+        queue.push_back(Job{std::move(picture), delay_cs, opaque});
         work_ready.notify_one();
     }
 
@@ -132,14 +147,21 @@ struct GifEncoder::Impl {
     // A frame that cannot be read is left out, but the time it stood for
     // still passes: the frame before it stays on screen that much longer.
     Status Skip(const GifFrameInfo& info) {
-        Add(info, image::Picture{});
+        Add(info, image::Picture{}, true);
         return Fail(Status::BadImage);
     }
 
-    Status Add(const GifFrameInfo& info, image::Picture picture) {
+    Status AddDecoded(const GifFrameInfo& info, image::Picture picture, bool opaque) {
+        if (Status s = Check(); s != Status::Ok) return Fail(s);
+        if (picture.empty() || picture.pixels.size() != size_t(picture.width) * size_t(picture.height))
+            return Skip(info);
+        return Add(info, std::move(picture), opaque);
+    }
+
+    Status Add(const GifFrameInfo& info, image::Picture picture, bool opaque) {
         ++frames_in;
         have_tail = false;
-        Enqueue(std::move(picture), info.delay_cs);
+        Enqueue(std::move(picture), info.delay_cs, opaque);
         return Status::Ok;
     }
 };
@@ -159,7 +181,8 @@ void GifEncoder::Reset() {
     d.frames_in = 0;
     d.have_tail = false;
     d.tail_cs = 0;
-    d.animation = std::make_unique<Animation>();
+    d.animation.reset();
+    d.pool->Clear();
 }
 
 Status GifEncoder::Begin(const GifHeaderInfo& header) {
@@ -168,7 +191,8 @@ Status GifEncoder::Begin(const GifHeaderInfo& header) {
     d.header = header;
     d.frames_in = 0;
     d.have_tail = false;
-    d.animation = std::make_unique<Animation>();
+    d.animation = d.NewAnimation();
+    d.pool->Clear();
     d.animation->Start(header.width, header.height);
     d.begun = true;
     d.StartWorker();
@@ -178,25 +202,31 @@ Status GifEncoder::Begin(const GifHeaderInfo& header) {
 Status GifEncoder::AddFrame(const GifFrameInfo& info, const uint8_t* bmp, size_t size) {
     Impl& d = *impl_;
     if (Status s = d.Check(); s != Status::Ok) return d.Fail(s);
-    std::optional<image::Picture> picture = image::DecodeBmp(bmp, size);
-    if (!picture) return d.Skip(info);
-    return d.Add(info, std::move(*picture));
+    image::Picture picture = d.Spare();
+    if (!image::DecodeBmp(bmp, size, picture)) return d.Skip(info);
+    return d.Add(info, std::move(picture), true);
 }
 
 Status GifEncoder::AddFrameFromFile(const GifFrameInfo& info, const std::string& path) {
     Impl& d = *impl_;
     if (Status s = d.Check(); s != Status::Ok) return d.Fail(s);
-    std::optional<image::Picture> picture = d.decoder ? d.decoder(path) : DecodeBmpFile(path);
+    std::optional<image::Picture> picture;
+    if (d.decoder) {
+        picture = d.decoder(path);
+    } else {
+        picture = d.Spare();
+        if (!DecodeBmpFile(path, *picture)) picture.reset();
+    }
     if (!picture || picture->empty()) return d.Skip(info);
-    return d.Add(info, std::move(*picture));
+    return d.Add(info, std::move(*picture), !d.decoder);
 }
 
 Status GifEncoder::AddPicture(const GifFrameInfo& info, image::Picture picture) {
-    Impl& d = *impl_;
-    if (Status s = d.Check(); s != Status::Ok) return d.Fail(s);
-    if (picture.empty() || picture.pixels.size() != size_t(picture.width) * size_t(picture.height))
-        return d.Skip(info);
-    return d.Add(info, std::move(picture));
+    return impl_->AddDecoded(info, std::move(picture), false);
+}
+
+Status GifEncoder::AddOpaquePicture(const GifFrameInfo& info, image::Picture picture) {
+    return impl_->AddDecoded(info, std::move(picture), true);
 }
 
 Status GifEncoder::Finish(int64_t last_delay_cs) {
@@ -212,6 +242,7 @@ Status GifEncoder::Save(const std::string& path) {
     if (Status s = d.Check(); s != Status::Ok) return d.Fail(s);
     d.WaitIdle();
     d.animation->Wait();
+    d.pool->Clear();  // a saved recording keeps no spare screens
 
     const int64_t tail = d.have_tail ? std::max<int64_t>(d.tail_cs, 0) : kDefaultLastDelayCs;
     GifHeaderInfo header = d.header;
@@ -247,6 +278,8 @@ Status GifEncoder::Save(const std::string& path) {
     }
     return Status::Ok;
 }
+
+image::Picture GifEncoder::SparePicture() { return impl_->Spare(); }
 
 bool GifEncoder::begun() const { return impl_->begun; }
 uint64_t GifEncoder::frames_in() const { return impl_->frames_in; }

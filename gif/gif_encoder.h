@@ -88,6 +88,14 @@ public:
     Status AddFrameFromFile(const GifFrameInfo& info, const std::string& path);
     // Appends a frame already decoded.
     Status AddPicture(const GifFrameInfo& info, image::Picture picture);
+    // The same for a picture whose pixels are all opaque already (alpha
+    // 0xFF, as image::DecodeBmp leaves them): saves a pass over it.
+    Status AddOpaquePicture(const GifFrameInfo& info, image::Picture picture);
+    // An empty picture that may hold the pixel storage of a frame the
+    // encoder is done with. Decoding the next frame into it (with
+    // image::DecodeBmp into a picture, then AddOpaquePicture) saves
+    // allocating and clearing a screen's worth of memory per frame.
+    image::Picture SparePicture();
     // Gives the newest frame its display time. Calling it again replaces it.
     Status Finish(int64_t last_delay_cs);
     // Writes the animation. An animation without frames is written as one

@@ -13,6 +13,34 @@ constexpr int kHashBits = 14;
 constexpr uint32_t kHashMask = (1u << kHashBits) - 1;
 constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 
+// The first index from `from` on whose value is not `v`, or `count`:
+// eight indices per step, as runs of the transparent index are long.
+size_t RunEnd(const uint8_t* indices, size_t from, size_t count, uint8_t v) {
+    const uint64_t all_v = 0x0101010101010101ull * v;
+    size_t j = from;
+    for (; j + 8 <= count; j += 8) {
+        uint64_t word;
+        std::memcpy(&word, indices + j, 8);
+        const uint64_t diff = word ^ all_v;
+        if (diff == 0) continue;
+#if defined(__GNUC__)
+        return j + size_t(__builtin_ctzll(diff) >> 3);  // the lowest byte comes first (x86)
+#else
+        break;
+#endif
+    }
+    while (j < count && indices[j] == v) ++j;
+    return j;
+}
+
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 // Packs codes least significant bit first, many bits per store.
 class BitSink {
 public:
@@ -52,11 +80,20 @@ int MinCodeSize(int colors) {
     return bits;
 }
 
-LzwWriter::LzwWriter() : hash_(size_t(1) << kHashBits, kEmpty) {}
+LzwWriter::LzwWriter() : first_(kLastCode + 1, 0), hash_(size_t(1) << kHashBits, kEmpty), placed_(kLastCode + 1, 0) {}
 
-void LzwWriter::ResetTable() {
-    std::fill(root_next_.begin(), root_next_.end(), uint16_t(0));
-    std::fill(hash_.begin(), hash_.end(), kEmpty);
+void LzwWriter::ForgetCodes(uint32_t first, uint32_t last) {
+    // Only the entries the codes went to: far fewer than the tables hold.
+    for (uint32_t code = first; code < last; ++code) {
+        const uint32_t at = placed_[code];
+        if (at & kInRoot) {
+            root_next_[at & kAtMask] = 0;
+        } else if (at & kInFirst) {
+            first_[at & kAtMask] = 0;
+        } else {
+            hash_[at] = kEmpty;
+        }
+    }
 }
 
 template <bool kLossy>
@@ -66,20 +103,28 @@ size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, u
     const uint32_t end = clear + 1;
     BitSink bits(codes);
 
-    // Code of string `cur` followed by `c`, or 0; `slot` gets where a new
-    // longer string would go.
-    auto find = [&](uint32_t cur, uint32_t c, uint32_t*& slot) -> uint32_t {
-        slot = nullptr;
-        if (cur < clear) return root_next_[(cur << min_code_size) | c];
+    // Where string `cur` + `c` is or would go: an entry of root_next_ for a
+    // root code; else the first string made from `cur`, which is the only
+    // one for most codes; else a slot of hash_ (found, or the empty one
+    // ending the probe).
+    struct Place {
+        uint32_t code;  // 0: not in the table
+        uint32_t at;    // kInRoot | root index, kInFirst | cur, or hash slot
+    };
+    auto find = [&](uint32_t cur, uint32_t c) -> Place {
+        if (cur < clear) {
+            const uint32_t at = (cur << min_code_size) | c;
+            return Place{root_next_[at], kInRoot | at};
+        }
+        const uint32_t first = first_[cur];
+        if (first == 0) return Place{0, kInFirst | cur};
+        if ((first >> 16) == c) return Place{first & 0xFFFFu, kInFirst | cur};
         const uint32_t key = (cur << 8) | c;
         uint32_t h = (key * 2654435761u) >> (32 - kHashBits);
         for (;;) {
             const uint32_t e = hash_[h];
-            if (e == kEmpty) {
-                slot = &hash_[h];
-                return 0;
-            }
-            if ((e >> 12) == key) return e & 0xFFFu;
+            if (e == kEmpty) return Place{0, h};
+            if ((e >> 12) == key) return Place{e & 0xFFFu, h};
             h = (h + 1) & kHashMask;
         }
     };
@@ -88,6 +133,7 @@ size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, u
     if constexpr (kLossy) {
         children_.resize(size_t(kLastCode + 1) * 4);
         std::fill_n(children_.begin(), size_t(clear) * 4, uint64_t(0));
+        PrepareSubstitutes(*subs, clear);
     }
     int code_bits = min_code_size + 1;
     uint32_t next_code = end + 1;
@@ -101,19 +147,22 @@ size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, u
         }
     };
     reset_runs();
-    // Writes `cur` and adds `cur` + `c` as the next code.
-    auto emit = [&](uint32_t cur, uint32_t c, uint32_t* slot) {
+    // Writes `cur` and adds `cur` + `c` as the next code at `at`.
+    auto emit = [&](uint32_t cur, uint32_t c, uint32_t at) {
         bits.Put(cur, code_bits);
         const uint32_t code = next_code++;
         if constexpr (kLossy) {
             children_[size_t(cur) * 4 + (c >> 6)] |= uint64_t(1) << (c & 63);
             std::fill_n(&children_[size_t(code) * 4], 4, uint64_t(0));
         }
-        if (slot) {
-            *slot = (((cur << 8) | c) << 12) | code;
+        if (at & kInRoot) {
+            root_next_[at & kAtMask] = uint16_t(code);
+        } else if (at & kInFirst) {
+            first_[at & kAtMask] = (c << 16) | code;
         } else {
-            root_next_[(cur << min_code_size) | c] = uint16_t(code);
+            hash_[at] = (((cur << 8) | c) << 12) | code;
         }
+        placed_[code] = at;
         if (run_top_[c] == cur) {
             run_top_[c] = uint16_t(code);
             ++run_len_[c];
@@ -123,7 +172,7 @@ size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, u
         if (code == (1u << code_bits) && code_bits < kMaxCodeBits) ++code_bits;
         if (code == kLastCode) {
             bits.Put(clear, code_bits);
-            ResetTable();
+            ForgetCodes(end + 1, next_code);
             if constexpr (kLossy) std::fill_n(children_.begin(), size_t(clear) * 4, uint64_t(0));
             reset_runs();
             code_bits = min_code_size + 1;
@@ -134,88 +183,64 @@ size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, u
     bits.Put(clear, code_bits);
     if (count > 0) {
         uint32_t cur = indices[0];
-        // The source pixel of index i, kept up to date row by row.
+        // The source row of the pixels from index row_first on; moved
+        // forward only when a pixel is needed.
         const uint32_t* row = kLossy ? subs->pixels : nullptr;
-        int col = 0;
+        size_t row_first = 0;
+        auto pixel = [&](size_t i) {
+            while (i - row_first >= size_t(subs->width)) {
+                row_first += size_t(subs->width);
+                row += subs->stride;
+            }
+            return row[i - row_first];
+        };
         for (size_t i = 1; i < count; ++i) {
             const uint32_t c = indices[i];
             if (c == cur) {
                 // A run from a string of one pixel: whole strings of it
                 // while the run is longer than the longest one.
-                size_t j = i + 1;
-                while (j < count && indices[j] == c) ++j;
+                const size_t j = RunEnd(indices, i + 1, count, uint8_t(c));
                 size_t left = j - i + 1;  // pixels of the run, cur's included
                 if (left > run_len_[c]) {
                     while (left > run_len_[c]) {
                         const uint32_t top = run_top_[c];
                         left -= run_len_[c];
-                        uint32_t* slot;
-                        find(top, c, slot);
-                        emit(top, c, slot);
+                        emit(top, c, find(top, c).at);
                     }
                     // cur is now the run's pixel at j - left.
                     const size_t next = j - left + 1;
-                    if constexpr (kLossy) {
-                        const size_t step = next - i;
-                        const size_t pos = size_t(col) + step;
-                        row += (pos / size_t(subs->width)) * size_t(subs->stride);
-                        col = int(pos % size_t(subs->width));
-                    }
                     i = next - 1;  // the loop's ++i moves to `next`
                     if (i + 1 >= count) break;
                     continue;
                 }
             }
-            if constexpr (kLossy) {
-                if (++col == subs->width) {
-                    col = 0;
-                    row += subs->stride;
-                }
-            }
-            uint32_t* slot;
-            uint32_t found = find(cur, c, slot);
-            if (found) {
-                cur = found;
+            const Place place = find(cur, c);
+            if (place.code) {
+                cur = place.code;
                 continue;
             }
-            if (alternates && alternates[i] != c) {
-                uint32_t* unused;
-                found = find(cur, alternates[i], unused);
-                if (found) {
-                    cur = found;
+            const bool unchanged = alternates && alternates[i] != c;
+            if (unchanged) {
+                const uint32_t other = find(cur, alternates[i]).code;
+                if (other) {
+                    cur = other;
                     continue;
                 }
             }
+            // The string ends here, so the next lookup is of a root code:
+            // start loading its entry while this one is finished.
+            if (i + 1 < count) Prefetch(&root_next_[(c << min_code_size) | indices[i + 1]]);
             // Unchanged pixels keep their colour: no lossy substitutes.
-            if (kLossy && !(alternates && alternates[i] != c)) {
-                uint32_t* unused;
-                // The colour test first: it is cheaper than a table probe.
-                const uint32_t pixel = row[col];
-                const int base = Substitutes::Distance(pixel, subs->colors[c]);
-                const int64_t limit = std::min<int64_t>(subs->tolerance, base + std::max<int64_t>(budget, 0));
-                // Distances are weighted Euclidean, so an entry farther than
-                // sqrt(limit) + sqrt(base) from the mapped colour cannot be
-                // within limit of the pixel; the list is sorted by that.
-                const float reach = std::sqrt(float(limit)) + std::sqrt(float(base));
-                const int max_gap = int(reach * reach) + 1;
-                const uint64_t* kids = &children_[size_t(cur) * 4];
-                for (int k = 0; k < subs->count[c] && subs->gap[c][k] <= max_gap; ++k) {
-                    const uint8_t alt = subs->list[c][k];
-                    if (!((kids[alt >> 6] >> (alt & 63)) & 1)) continue;  // no such string: no probe
-                    const int d = Substitutes::Distance(pixel, subs->colors[alt]);
-                    if (d > limit) continue;
-                    found = find(cur, alt, unused);
-                    if (found) {
-                        budget -= std::max(d - base, 0);
-                        break;
-                    }
-                }
-                if (found) {
-                    cur = found;
+            if (kLossy && !unchanged) {
+                // The pixel is read only when a substitute may do: it is
+                // rarely in the cache.
+                const uint32_t longer = MaySubstitute(cur, c) ? Substitute(*subs, cur, c, pixel(i), budget, find) : 0;
+                if (longer) {
+                    cur = longer;
                     continue;
                 }
             }
-            emit(cur, c, slot);
+            emit(cur, c, place.at);
             cur = c;
         }
         bits.Put(cur, code_bits);
@@ -224,7 +249,42 @@ size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, u
         if (next_code == (1u << code_bits) && code_bits < kMaxCodeBits) ++code_bits;
     }
     bits.Put(end, code_bits);
+    ForgetCodes(end + 1, next_code);
     return size_t(bits.Flush() - codes);
+}
+
+void LzwWriter::PrepareSubstitutes(const Substitutes& subs, uint32_t count) {
+    for (uint32_t v = 0; v < count; ++v) {
+        uint64_t* mask = sub_mask_[v];
+        mask[0] = mask[1] = mask[2] = mask[3] = 0;
+        for (int k = 0; k < subs.count[v]; ++k) mask[subs.list[v][k] >> 6] |= uint64_t(1) << (subs.list[v][k] & 63);
+    }
+}
+
+template <typename Find>
+uint32_t LzwWriter::Substitute(const Substitutes& subs, uint32_t cur, uint32_t c, uint32_t pixel, int64_t& budget,
+                               Find& find) const {
+    const uint64_t* kids = &children_[size_t(cur) * 4];
+    // The colour test first: it is cheaper than a table probe.
+    const int base = Substitutes::Distance(pixel, subs.colors[c]);
+    const int64_t limit = std::min<int64_t>(subs.tolerance, base + std::max<int64_t>(budget, 0));
+    // Distances are weighted Euclidean, so an entry farther than
+    // sqrt(limit) + sqrt(base) from the mapped colour cannot be
+    // within limit of the pixel; the list is sorted by that.
+    const float reach = std::sqrt(float(limit)) + std::sqrt(float(base));
+    const int max_gap = int(reach * reach) + 1;
+    for (int k = 0; k < subs.count[c] && subs.gap[c][k] <= max_gap; ++k) {
+        const uint8_t alt = subs.list[c][k];
+        if (!((kids[alt >> 6] >> (alt & 63)) & 1)) continue;  // no such string: no probe
+        const int d = Substitutes::Distance(pixel, subs.colors[alt]);
+        if (d > limit) continue;
+        const uint32_t found = find(cur, alt).code;
+        if (found) {
+            budget -= std::max(d - base, 0);
+            return found;
+        }
+    }
+    return 0;
 }
 
 void LzwWriter::Encode(const uint8_t* indices, size_t count, int min_code_size, std::vector<uint8_t>& out,
@@ -234,19 +294,23 @@ void LzwWriter::Encode(const uint8_t* indices, size_t count, int min_code_size, 
         root_bits_ = min_code_size;
         root_next_.assign(size_t(1) << (2 * min_code_size), 0);
     }
-    ResetTable();
-    // Worst case: every index its own 12-bit code, plus clear codes.
-    std::vector<uint8_t> codes((count + count / 2048 + 8) * 2 + 16);
-    const size_t total = substitutes
-                             ? Run<true>(indices, count, min_code_size, codes.data(), substitutes, alternates)
-                             : Run<false>(indices, count, min_code_size, codes.data(), nullptr, alternates);
+    // Worst case: every index its own 12-bit code, plus clear codes. Left
+    // uninitialised: only the bytes written are ever touched.
+    const size_t worst = (count + count / 2048 + 8) * 2 + 16;
+    if (codes_size_ < worst) {
+        codes_.reset(new uint8_t[worst]);
+        codes_size_ = worst;
+    }
+    uint8_t* const codes = codes_.get();
+    const size_t total = substitutes ? Run<true>(indices, count, min_code_size, codes, substitutes, alternates)
+                                     : Run<false>(indices, count, min_code_size, codes, nullptr, alternates);
 
     out.push_back(uint8_t(min_code_size));
     out.reserve(out.size() + total + total / 255 + 2);
     for (size_t pos = 0; pos < total; pos += 255) {
         const size_t n = std::min<size_t>(255, total - pos);
         out.push_back(uint8_t(n));
-        out.insert(out.end(), codes.begin() + pos, codes.begin() + pos + n);
+        out.insert(out.end(), codes + pos, codes + pos + n);
     }
     out.push_back(0);
 }

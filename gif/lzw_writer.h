@@ -2,6 +2,7 @@
 // GIF LZW compression of one image's colour indices.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace gif {
@@ -49,20 +50,51 @@ public:
                 const Substitutes* substitutes = nullptr, const uint8_t* alternates = nullptr);
 
 private:
-    void ResetTable();
+    // Marks a place as an index of root_next_ or first_ rather than a slot of hash_.
+    static constexpr uint32_t kInRoot = 0x80000000u;
+    static constexpr uint32_t kInFirst = 0x40000000u;
+    static constexpr uint32_t kAtMask = 0x3FFFFFFFu;
+
+    // Empties the table entries of codes [first, last).
+    void ForgetCodes(uint32_t first, uint32_t last);
     template <bool kLossy>
     size_t Run(const uint8_t* indices, size_t count, int min_code_size, uint8_t* codes, const Substitutes* subs,
                const uint8_t* alternates);
+    // Fills sub_mask_ for the indices below `count`.
+    void PrepareSubstitutes(const Substitutes& subs, uint32_t count);
+    // Strings exist for few of the substitutes: when for none of c's after
+    // `cur`, there is nothing to weigh.
+    bool MaySubstitute(uint32_t cur, uint32_t c) const {
+        const uint64_t* kids = &children_[size_t(cur) * 4];
+        const uint64_t* mask = sub_mask_[c];
+        return ((kids[0] & mask[0]) | (kids[1] & mask[1]) | (kids[2] & mask[2]) | (kids[3] & mask[3])) != 0;
+    }
+    // A code for `cur` followed by a substitute of `c` that stays close
+    // enough to `pixel`, or 0. Takes what it adds to the error from `budget`.
+    template <typename Find>
+    uint32_t Substitute(const Substitutes& subs, uint32_t cur, uint32_t c, uint32_t pixel, int64_t& budget,
+                        Find& find) const;
 
     int root_bits_ = 0;
     // Codes for a root code followed by one index: dense, as short strings
     // are the most frequent lookups.
     std::vector<uint16_t> root_next_;
-    // Longer strings: open addressing, each slot (prefix << 8 | index) << 12 | code.
+    // Longer strings: per code, the first string made from it as
+    // index << 16 | code (0: none yet), as most codes get no second one;
+    // the others in open addressing, each slot (prefix << 8 | index) << 12 | code.
+    std::vector<uint32_t> first_;
     std::vector<uint32_t> hash_;
+    // Where each code went (kInRoot | index, kInFirst | prefix, or slot),
+    // so that a new table empties only what was used. Between images all
+    // three tables are empty.
+    std::vector<uint32_t> placed_;
     // Lossy coding only: which indices follow each code in the table, so
     // that substitutes without a string are ruled out without a probe.
     std::vector<uint64_t> children_;
+    // Lossy coding only: the substitutes of each index as a set.
+    uint64_t sub_mask_[256][4] = {};
+    std::unique_ptr<uint8_t[]> codes_;  // packed codes before they are cut into sub-blocks
+    size_t codes_size_ = 0;
     // Per index v: the code of the longest string of v alone, and its length.
     uint16_t run_top_[256] = {};
     uint32_t run_len_[256] = {};

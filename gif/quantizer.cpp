@@ -1,7 +1,12 @@
 #include "gif/quantizer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <queue>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace gif {
 namespace {
@@ -95,10 +100,19 @@ int SplitBox(std::vector<Item>& items, int b, int e) {
 
 }  // namespace
 
-Quantizer::Quantizer()
-    : exact_keys_(kExactSlots, 0), exact_counts_(kExactSlots, 0), exact_index_(kExactSlots, -1), built_cells_(1 << 15, 0), bins_(1 << 15, Bin{0, 0, 0, 0}), cache_(1 << 18, -1) {}
+Quantizer::Quantizer() = default;
 
 void Quantizer::Clear() {
+    // The tables come with the first image: encoders that never reduce
+    // colours need no megabyte of them.
+    if (bins_.empty()) {
+        exact_keys_.assign(kExactSlots, 0);
+        exact_counts_.assign(kExactSlots, 0);
+        exact_index_.assign(kExactSlots, -1);
+        built_cells_.assign(1 << 15, 0);
+        bins_.assign(1 << 15, Bin{0, 0, 0, 0});
+        cache_.assign(1 << 18, -1);
+    }
     for (uint16_t i : used_) bins_[i] = Bin{0, 0, 0, 0};
     used_.clear();
     for (uint32_t slot : exact_used_) exact_keys_[slot] = 0;
@@ -107,35 +121,24 @@ void Quantizer::Clear() {
     last_color_ = 0;
 }
 
-void Quantizer::Add(uint32_t color) {
-    color |= 0xFF000000u;
-    if (!exact_overflow_) {
-        if (color != last_color_) {
-            uint32_t s = (color * 2654435761u) >> (32 - 14);
-            while (exact_keys_[s] != 0 && exact_keys_[s] != color) s = (s + 1) & (kExactSlots - 1);
-            if (exact_keys_[s] == 0) {
-                if (int(exact_used_.size()) >= kExactLimit) {
-                    exact_overflow_ = true;
-                } else {
-                    exact_keys_[s] = color;
-                    exact_counts_[s] = 0;
-                    exact_index_[s] = -1;
-                    exact_used_.push_back(s);
-                }
+void Quantizer::AddExact(uint32_t color, uint32_t count) {
+    if (color != last_color_) {
+        uint32_t s = (color * 2654435761u) >> (32 - 14);
+        while (exact_keys_[s] != 0 && exact_keys_[s] != color) s = (s + 1) & (kExactSlots - 1);
+        if (exact_keys_[s] == 0) {
+            if (int(exact_used_.size()) >= kExactLimit) {
+                exact_overflow_ = true;
+                return;
             }
-            last_color_ = color;
-            last_slot_ = s;
+            exact_keys_[s] = color;
+            exact_counts_[s] = 0;
+            exact_index_[s] = -1;
+            exact_used_.push_back(s);
         }
-        if (!exact_overflow_) exact_counts_[last_slot_]++;
+        last_color_ = color;
+        last_slot_ = s;
     }
-    const uint32_t r = (color >> 16) & 255, g = (color >> 8) & 255, b = color & 255;
-    const uint32_t key = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
-    Bin& bin = bins_[key];
-    if (bin.count == 0) used_.push_back(uint16_t(key));
-    bin.count++;
-    bin.r += r;
-    bin.g += g;
-    bin.b += b;
+    exact_counts_[last_slot_] += count;
 }
 
 const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
@@ -214,8 +217,11 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
             }
             Sort();
             std::fill(acc.begin(), acc.end(), 0.0);
+            int last = -1;  // items come in the order their cells were met: neighbours are alike
             for (const Item& it : items) {
-                const size_t best = size_t(Nearest(int(it.c[0] + 0.5f), int(it.c[1] + 0.5f), int(it.c[2] + 0.5f)));
+                const int nearest = Nearest(int(it.c[0] + 0.5f), int(it.c[1] + 0.5f), int(it.c[2] + 0.5f), last);
+                last = nearest;
+                const size_t best = size_t(nearest);
                 acc[best * 4] += it.weight;
                 for (int k = 0; k < 3; ++k) acc[best * 4 + 1 + k] += double(it.weight) * it.c[k];
             }
@@ -248,54 +254,136 @@ void Quantizer::Sort() {
         while (k < sorted_.size() && sorted_[k].g < g) ++k;
         start_[g] = int(k);
     }
+    const int n = int(sorted_.size());
+    for (int at = 0; at < n; ++at) place_[sorted_[size_t(at)].index] = uint8_t(at);
+    // Lanes for the vector search: (r, g) and (b, 0) pairs per place, with
+    // room around them so that blocks may run over either end. What lies
+    // there is never chosen: its green alone is farther than any colour
+    // from any entry (kWg * 400^2 > 9 * 255^2), and the distance stays
+    // small enough for a key (kWg * 655^2 + 5 * 255^2 < 2^21).
+    lanes_rg_.assign(size_t(2 * (n + 2 * kLanePad)), 0);
+    lanes_b_.assign(lanes_rg_.size(), 0);
+    for (int at = -kLanePad; at < n + kLanePad; ++at) {
+        const size_t lane = size_t(2 * (at + kLanePad));
+        const bool real = at >= 0 && at < n;
+        lanes_rg_[lane] = int16_t(real ? sorted_[size_t(at)].r : 0);
+        lanes_rg_[lane + 1] = int16_t(real ? sorted_[size_t(at)].g : -400);
+        lanes_b_[lane] = int16_t(real ? sorted_[size_t(at)].b : 0);
+    }
 }
 
-int Quantizer::Nearest(int r, int g, int b) const {
+// The nearest entry; of equally near ones, the first met when walking
+// outward from the entries of equal green, up and down in turn. Both go
+// into one key, distance << kRankBits | rank in that walk (2k for the k-th
+// entry up, 2k + 1 for the k-th down): the smallest key is the answer
+// whichever order the entries are weighed in.
+int Quantizer::Nearest(int r, int g, int b, int hint) const {
     const int n = int(sorted_.size());
-    int best = 0;
-    int best_d = 0x7FFFFFFF;
-    // Walks outward from the entries of equal green; a direction ends once
-    // its green distance alone exceeds the best match so far.
-    auto step = [&](int& at, int delta) {
-        const Entry& e = sorted_[at];
-        const int dg = e.g - g;
-        if (kWg * dg * dg >= best_d) {
-            at = delta > 0 ? n : -1;
-            return;
-        }
-        const int dr = e.r - r, db = e.b - b;
-        const int d = kWr * dr * dr + kWg * dg * dg + kWb * db * db;
-        if (d < best_d) {
-            best_d = d;
-            best = e.index;
-        }
-        at += delta;
+    if (n == 0) return 0;
+    const int s = start_[g];
+    auto key = [&](int at) {
+        const Entry& e = sorted_[size_t(at)];
+        const int dr = e.r - r, dg = e.g - g, db = e.b - b;
+        const int t = at - s;
+        return (uint32_t(kWr * dr * dr + kWg * dg * dg + kWb * db * db) << kRankBits) | uint32_t((2 * t) ^ (t >> 31));
     };
-    int up = start_[g], down = up - 1;
-    while (up < n || down >= 0) {
-        if (up < n) step(up, +1);
-        if (down >= 0) step(down, -1);
+    // A likely answer (what the colour before this one came to) and the
+    // nearest greens on both sides bound the search.
+    uint32_t best = 0xFFFFFFFFu;
+    if (hint >= 0 && hint < int(palette_.size())) best = key(place_[hint]);
+    if (s < n) best = std::min(best, key(s));
+    if (s > 0) best = std::min(best, key(s - 1));
+#if defined(__SSE2__)
+    best = SearchWindow(r, g, b, best);
+#else
+    best = SearchWalk(r, g, b, best);
+#endif
+    const int rank = int(best & ((1u << kRankBits) - 1));
+    return sorted_[size_t((rank & 1) ? s - 1 - rank / 2 : s + rank / 2)].index;
+}
+
+// Walks outward from equal green; a direction ends once green alone puts
+// its next entry, and all beyond it, farther than the best so far.
+uint32_t Quantizer::SearchWalk(int r, int g, int b, uint32_t best) const {
+    const int n = int(sorted_.size());
+    const int s = start_[g];
+    auto visit = [&](int at, uint32_t rank) {
+        const Entry& e = sorted_[size_t(at)];
+        const int dg = e.g - g;
+        const uint32_t green = uint32_t(kWg * dg * dg);
+        if (green > (best >> kRankBits)) return false;
+        const int dr = e.r - r, db = e.b - b;
+        best = std::min(best, ((uint32_t(kWr * dr * dr + kWb * db * db) + green) << kRankBits) | rank);
+        return true;
+    };
+    for (int k = 0; s + k < n && visit(s + k, uint32_t(2 * k)); ++k) {
+    }
+    for (int k = 0; s - 1 - k >= 0 && visit(s - 1 - k, uint32_t(2 * k + 1)); ++k) {
     }
     return best;
 }
 
-uint8_t Quantizer::Map(uint32_t color) {
-    const int r = (color >> 16) & 255, g = (color >> 8) & 255, b = color & 255;
-    if (!built_photo_) {
-        // Few colours: each is mapped on its own.
-        const uint32_t key = color | 0xFF000000u;
-        uint32_t s = (key * 2654435761u) >> (32 - 14);
-        while (exact_keys_[s] != 0 && exact_keys_[s] != key) s = (s + 1) & (kExactSlots - 1);
-        if (exact_keys_[s] == key) {
-            int16_t& index = exact_index_[s];
-            if (index < 0) index = int16_t(Nearest(r, g, b));
-            return uint8_t(index);
-        }
+#if defined(__SSE2__)
+// Every entry whose green alone is within the best so far, four at a time.
+uint32_t Quantizer::SearchWindow(int r, int g, int b, uint32_t best) const {
+    const int n = int(sorted_.size());
+    const int s = start_[g];
+    // Entries whose green is more than `reach` from g are farther than the
+    // best so far by green alone (kWg * dg * dg > its distance).
+    const int bound = int(best >> kRankBits);
+    int reach = int(std::sqrt(double(bound) / kWg));
+    while (kWg * (reach + 1) * (reach + 1) <= bound) ++reach;
+    while (reach > 0 && kWg * reach * reach > bound) --reach;
+    const int lo = start_[std::max(g - reach, 0)];
+    const int hi = g + reach + 1 <= 255 ? start_[g + reach + 1] : n;
+
+    const __m128i query_rg = _mm_set1_epi32(int((uint32_t(g) << 16) | uint32_t(r)));
+    const __m128i query_b = _mm_set1_epi32(b);
+    const __m128i weight_rg = _mm_set1_epi32(int((uint32_t(kWg) << 16) | uint32_t(kWr)));
+    const __m128i weight_b = _mm_set1_epi32(kWb);
+    const __m128i start = _mm_set1_epi32(s);
+    const __m128i step = _mm_set1_epi32(4);
+    __m128i at = _mm_setr_epi32(lo, lo + 1, lo + 2, lo + 3);
+    __m128i keys = _mm_set1_epi32(int(best));  // below 2^30: compared as signed
+    for (int block = lo; block < hi; block += 4) {
+        const size_t lane = size_t(2 * (block + kLanePad));
+        const __m128i drg = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&lanes_rg_[lane])), query_rg);
+        const __m128i db = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&lanes_b_[lane])), query_b);
+        // kWr dr^2 + kWg dg^2 and kWb db^2 per entry, in 32 bits.
+        const __m128i d = _mm_add_epi32(_mm_madd_epi16(drg, _mm_mullo_epi16(drg, weight_rg)),
+                                        _mm_madd_epi16(db, _mm_mullo_epi16(db, weight_b)));
+        const __m128i t = _mm_sub_epi32(at, start);
+        const __m128i rank = _mm_xor_si128(_mm_slli_epi32(t, 1), _mm_srai_epi32(t, 31));
+        const __m128i k = _mm_or_si128(_mm_slli_epi32(d, kRankBits), rank);
+        const __m128i lower = _mm_cmplt_epi32(k, keys);
+        keys = _mm_or_si128(_mm_and_si128(lower, k), _mm_andnot_si128(lower, keys));
+        at = _mm_add_epi32(at, step);
     }
-    const uint32_t key = (uint32_t(r >> 2) << 12) | (uint32_t(g >> 2) << 6) | uint32_t(b >> 2);
-    int16_t& slot = cache_[key];
-    if (slot < 0) slot = int16_t(Nearest(r, g, b));
-    return uint8_t(slot);
+    alignas(16) uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), keys);
+    return std::min(std::min(lanes[0], lanes[1]), std::min(lanes[2], lanes[3]));
+}
+#endif
+
+uint8_t Quantizer::MapExact(uint32_t color, int hint) {
+    const uint32_t key = color | 0xFF000000u;
+    uint32_t s = (key * 2654435761u) >> (32 - 14);
+    while (exact_keys_[s] != 0 && exact_keys_[s] != key) s = (s + 1) & (kExactSlots - 1);
+    if (exact_keys_[s] != key) {
+        // Not a colour of the image (an unchanged pixel): its cell will do.
+        const int16_t cached = cache_[CacheKey(color)];
+        return cached >= 0 ? uint8_t(cached) : MapNew(color, hint);
+    }
+    int16_t& index = exact_index_[s];
+    if (index < 0) index = int16_t(Nearest(int((color >> 16) & 255), int((color >> 8) & 255), int(color & 255), hint));
+    return uint8_t(index);
+}
+
+uint8_t Quantizer::MapNew(uint32_t color, int hint) {
+    const int r = (color >> 16) & 255, g = (color >> 8) & 255, b = color & 255;
+    const int16_t index = int16_t(Nearest(r, g, b, hint));
+    cache_[CacheKey(color)] = index;
+    return uint8_t(index);
 }
 
 }  // namespace gif

@@ -13,13 +13,27 @@ namespace gif {
 class Quantizer {
 public:
     Quantizer();
+    // Starts counting the colours of a new image; call before Add.
     void Clear();
-    void Add(uint32_t color);
+    void Add(uint32_t color) { AddRun(color, 1); }
+    // Adds `count` (at least 1) pixels of one colour: what `count` calls of Add do.
+    void AddRun(uint32_t color, uint32_t count) {
+        color |= 0xFF000000u;
+        if (!exact_overflow_) AddExact(color, count);
+        AddBin(color, count);
+    }
     // Up to max_colors opaque colours (0xFFRRGGBB) for what was added.
     const std::vector<uint32_t>& Build(int max_colors);
     const std::vector<uint32_t>& palette() const { return palette_; }
     // Index in the last built palette of the colour nearest to `color`.
-    uint8_t Map(uint32_t color);
+    // For photo-like content the first colour of its cache cell decides for
+    // the whole cell; the colours of drawn content are each mapped on their
+    // own. `hint`, an index likely to be the answer (or -1), only saves time.
+    uint8_t Map(uint32_t color, int hint = -1) {
+        if (!built_photo_) return MapExact(color, hint);
+        const int16_t cached = cache_[CacheKey(color)];
+        return cached >= 0 ? uint8_t(cached) : MapNew(color, hint);
+    }
     // More distinct colours were added than are tracked exactly: photo-like
     // content rather than drawn UI.
     bool photo_like() const { return exact_overflow_; }
@@ -39,11 +53,39 @@ private:
     // Palette sorted by green, the heaviest channel: a search starts at the
     // nearest green and stops once green alone is farther than the best.
     void Sort();
-    int Nearest(int r, int g, int b) const;
+    // `hint`: a palette index likely to be the answer, or -1.
+    int Nearest(int r, int g, int b, int hint) const;
+    // Nearest's search from a best key so far, in two ways of one result.
+    uint32_t SearchWalk(int r, int g, int b, uint32_t best) const;
+    uint32_t SearchWindow(int r, int g, int b, uint32_t best) const;
+    static constexpr int kRankBits = 10;  // keys: distance (under 2^20) << 10 | rank (under 1024)
+    static constexpr int kLanePad = 4;
+    // Nearest-colour cache: 6 bits per channel.
+    static uint32_t CacheKey(uint32_t color) {
+        return ((color >> 6) & 0x3F000u) | ((color >> 4) & 0xFC0u) | ((color >> 2) & 0x3Fu);
+    }
+    uint8_t MapNew(uint32_t color, int hint);
+    uint8_t MapExact(uint32_t color, int hint);
+    void AddExact(uint32_t color, uint32_t count);
+    // Histogram cell: 5 bits per channel.
+    static uint32_t CellKey(uint32_t color) {
+        return ((color >> 9) & 0x7C00u) | ((color >> 6) & 0x3E0u) | ((color >> 3) & 0x1Fu);
+    }
+    void AddBin(uint32_t color, uint32_t count) {
+        const uint32_t key = CellKey(color);
+        Bin& bin = bins_[key];
+        if (bin.count == 0) used_.push_back(uint16_t(key));
+        bin.count += count;
+        bin.r += ((color >> 16) & 255) * count;
+        bin.g += ((color >> 8) & 255) * count;
+        bin.b += (color & 255) * count;
+    }
     struct Entry {
         int r, g, b, index;
     };
     std::vector<Entry> sorted_;
+    uint8_t place_[256] = {};  // palette index -> place in sorted_
+    std::vector<int16_t> lanes_rg_, lanes_b_;  // see Sort
     int start_[256] = {};  // first sorted entry with green >= value
 
     // Exact colours with their counts while there are few of them: a few

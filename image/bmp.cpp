@@ -51,9 +51,9 @@ struct Channel {
     }
 };
 
-std::optional<Picture> Fail(BmpError e, BmpError* error) {
+bool Fail(BmpError e, BmpError* error) {
     if (error) *error = e;
-    return std::nullopt;
+    return false;
 }
 
 }  // namespace
@@ -73,6 +73,12 @@ const char* BmpErrorText(BmpError e) {
 }
 
 std::optional<Picture> DecodeBmp(const uint8_t* data, size_t size, BmpError* error) {
+    Picture picture;
+    if (!DecodeBmp(data, size, picture, error)) return std::nullopt;
+    return picture;
+}
+
+bool DecodeBmp(const uint8_t* data, size_t size, Picture& pic, BmpError* error) {
     if (error) *error = BmpError::None;
     if (!data || size < kFileHeaderSize + 4) return Fail(BmpError::Truncated, error);
     if (data[0] != 'B' || data[1] != 'M') return Fail(BmpError::NotBmp, error);
@@ -155,12 +161,25 @@ std::optional<Picture> DecodeBmp(const uint8_t* data, size_t size, BmpError* err
     if (pixel_offset > size || stride * uint64_t(height) > size - pixel_offset)
         return Fail(BmpError::PixelsOutOfRange, error);
 
-    Picture pic(static_cast<int>(width), static_cast<int>(height));
     const int w = int(width);
-    for (int64_t y = 0; y < height; ++y) {
+    const size_t count = size_t(width) * size_t(height);
+    pic.width = w;
+    pic.height = int(height);
+    // Storage the picture already has is written over; new storage is
+    // filled row by row as it grows, so that no pixel is written twice.
+    const bool in_place = pic.pixels.size() >= count;
+    std::vector<uint32_t> row_pixels;
+    if (in_place) {
+        pic.pixels.resize(count);
+    } else {
+        pic.pixels.clear();
+        pic.pixels.reserve(count);
+        row_pixels.resize(size_t(w));
+    }
+    for (int64_t out_y = 0; out_y < height; ++out_y) {
+        const int64_t y = top_down ? out_y : height - 1 - out_y;  // row in the file
         const uint8_t* row = data + pixel_offset + stride * uint64_t(y);
-        const int out_y = int(top_down ? y : height - 1 - y);
-        uint32_t* out = &pic.pixels[size_t(out_y) * size_t(w)];
+        uint32_t* out = in_place ? &pic.pixels[size_t(out_y) * size_t(w)] : row_pixels.data();
         switch (bpp) {
             case 1:
                 for (int x = 0; x < w; ++x) out[x] = palette[(row[x >> 3] >> (7 - (x & 7))) & 1];
@@ -202,8 +221,9 @@ std::optional<Picture> DecodeBmp(const uint8_t* data, size_t size, BmpError* err
                 }
                 break;
         }
+        if (!in_place) pic.pixels.insert(pic.pixels.end(), row_pixels.begin(), row_pixels.end());
     }
-    return pic;
+    return true;
 }
 
 std::vector<uint8_t> EncodeBmp(const Picture& picture) {

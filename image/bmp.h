@@ -34,6 +34,10 @@ constexpr int kMaxBmpSide = 32768;
 constexpr uint64_t kMaxBmpPixels = uint64_t(1) << 27;
 
 std::optional<Picture> DecodeBmp(const uint8_t* data, size_t size, BmpError* error = nullptr);
+// The same into `picture`, reusing its pixel storage when it is large
+// enough (frame after frame of one size then costs no allocation). On
+// failure `picture` is left as it was.
+bool DecodeBmp(const uint8_t* data, size_t size, Picture& picture, BmpError* error = nullptr);
 
 // 32-bit bottom-up BI_RGB file with a BITMAPINFOHEADER; pixels stored as
 // they are in the picture (B, G, R, A bytes).

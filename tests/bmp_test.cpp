@@ -74,7 +74,7 @@ struct GoodCase {
     std::vector<uint32_t> want;  // 0xRRGGBB, top row first
 };
 
-TEST(Bmp, DecodesEveryLayout) {
+std::vector<GoodCase> EveryLayout() {
     const uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, W = 0xFFFFFF, K = 0, Y = 0x808000;
     std::vector<GoodCase> cases;
     {
@@ -135,7 +135,11 @@ TEST(Bmp, DecodesEveryLayout) {
         f.rows = {{0xE0, 0x03}};
         cases.push_back({"16-bit 5-5-5 without masks", f, 1, 1, {G}});
     }
-    for (const GoodCase& c : cases) {
+    return cases;
+}
+
+TEST(Bmp, DecodesEveryLayout) {
+    for (const GoodCase& c : EveryLayout()) {
         SCOPED_TRACE(c.name);
         const auto bytes = Build(c.file);
         BmpError error = BmpError::NotBmp;
@@ -147,6 +151,44 @@ TEST(Bmp, DecodesEveryLayout) {
         EXPECT_EQ(Pixels(*pic), c.want);
         for (uint32_t px : pic->pixels) EXPECT_EQ(px >> 24, 0xFFu);
     }
+}
+
+// Decoding into a picture, as the recorder does frame after frame: into
+// one that held a larger picture (its storage is written over) and into an
+// empty one (it grows row by row). Nothing of the earlier picture may show
+// through.
+TEST(Bmp, DecodingIntoAPictureReplacesWhatItHeld) {
+    image::Picture large(40, 30, 0xFF123456u);
+    for (const GoodCase& c : EveryLayout()) {
+        SCOPED_TRACE(c.name);
+        const auto bytes = Build(c.file);
+        for (bool reuse : {true, false}) {
+            SCOPED_TRACE(reuse ? "into a larger picture" : "into an empty picture");
+            image::Picture pic = reuse ? large : image::Picture{};
+            const uint32_t* storage = pic.pixels.data();
+            BmpError error = BmpError::NotBmp;
+            ASSERT_TRUE(image::DecodeBmp(bytes.data(), bytes.size(), pic, &error)) << image::BmpErrorText(error);
+            EXPECT_EQ(error, BmpError::None);
+            EXPECT_EQ(pic.width, c.width);
+            EXPECT_EQ(pic.height, c.height);
+            EXPECT_EQ(Pixels(pic), c.want);
+            for (uint32_t px : pic.pixels) EXPECT_EQ(px >> 24, 0xFFu);
+            if (reuse) {
+                EXPECT_EQ(pic.pixels.data(), storage) << "storage that was large enough is kept";
+            }
+        }
+    }
+
+    // A file that fails leaves the picture as it was.
+    image::Picture pic = large;
+    auto damaged = Build(EveryLayout().front().file);
+    damaged.resize(damaged.size() - 1);
+    BmpError error = BmpError::None;
+    EXPECT_FALSE(image::DecodeBmp(damaged.data(), damaged.size(), pic, &error));
+    EXPECT_EQ(error, BmpError::PixelsOutOfRange);
+    EXPECT_EQ(pic.width, large.width);
+    EXPECT_EQ(pic.height, large.height);
+    EXPECT_EQ(pic.pixels, large.pixels);
 }
 
 TEST(Bmp, EncodeWritesBottomUp32BitAndReadsBack) {

@@ -20,11 +20,13 @@ struct Input {
     int64_t delay = 10;  // how long the frame before this one was shown
 };
 
-enum class Feed { Picture, Bmp };
+// Picture: AddPicture. Bmp: AddFrame with the BMP file. Spare: the BMP
+// decoded into SparePicture, then AddOpaquePicture (as tovrik-gif does).
+enum class Feed { Picture, Bmp, Spare };
 
-// Runs a whole recording and decodes the file it saves.
-DecodedGif Record(const std::vector<Input>& frames, std::optional<int64_t> finish, gif::GifHeaderInfo header,
-                  Feed feed = Feed::Picture, gif::GifEncoder* used = nullptr) {
+// Runs a whole recording and returns the file it saves.
+std::vector<uint8_t> RecordFile(const std::vector<Input>& frames, std::optional<int64_t> finish,
+                                gif::GifHeaderInfo header, Feed feed = Feed::Picture, gif::GifEncoder* used = nullptr) {
     gif::GifEncoder local;
     gif::GifEncoder& enc = used ? *used : local;
     enc.Reset();
@@ -35,6 +37,11 @@ DecodedGif Record(const std::vector<Input>& frames, std::optional<int64_t> finis
         if (feed == Feed::Bmp) {
             const auto bmp = image::EncodeBmp(f.picture);
             EXPECT_EQ(enc.AddFrame(info, bmp.data(), bmp.size()), gif::Status::Ok);
+        } else if (feed == Feed::Spare) {
+            const auto bmp = image::EncodeBmp(f.picture);
+            Picture picture = enc.SparePicture();
+            EXPECT_TRUE(image::DecodeBmp(bmp.data(), bmp.size(), picture));
+            EXPECT_EQ(enc.AddOpaquePicture(info, std::move(picture)), gif::Status::Ok);
         } else {
             EXPECT_EQ(enc.AddPicture(info, f.picture), gif::Status::Ok);
         }
@@ -46,7 +53,13 @@ DecodedGif Record(const std::vector<Input>& frames, std::optional<int64_t> finis
     EXPECT_EQ(enc.Save(path), gif::Status::Ok);
     const auto bytes = giftest::ReadFile(path);
     std::remove(path.c_str());
-    return giftest::DecodeGif(bytes);
+    return bytes;
+}
+
+// The same, decoded.
+DecodedGif Record(const std::vector<Input>& frames, std::optional<int64_t> finish, gif::GifHeaderInfo header,
+                  Feed feed = Feed::Picture, gif::GifEncoder* used = nullptr) {
+    return giftest::DecodeGif(RecordFile(frames, finish, header, feed, used));
 }
 
 // What a viewer should show: each frame pasted at (0, 0) over the last one,
@@ -216,6 +229,8 @@ TEST(GifEncoder, DecodedFramesMatchInputExactly) {
         {"full repaints of 256 colours", FullRepaints, 48, 40, Feed::Bmp},
         {"255 new colours amid unchanged pixels", ScatteredChanges, 40, 40, Feed::Picture},
         {"frames smaller and larger than the screen", OddSizes, 40, 30, Feed::Picture},
+        {"the same, decoded into spare pictures", OddSizes, 40, 30, Feed::Spare},
+        {"scrolling page, decoded into spare pictures", Scroll, 80, 60, Feed::Spare},
         {"transparency inside a full global table", FullGlobalTable, 32, 32, Feed::Picture},
     };
     for (const ShowCase& c : cases) {
@@ -525,6 +540,36 @@ TEST(GifEncoder, LossyReducedFramesStayCloseAndRepeatable) {
     ASSERT_EQ(again.shown.size(), got.shown.size());
     for (size_t i = 0; i < got.shown.size(); ++i)
         EXPECT_EQ(again.shown[i].picture.pixels, got.shown[i].picture.pixels) << i;
+}
+
+// Reduced and exact images, alpha 0 in the pictures (black then reads 0,
+// as where nothing was drawn yet), a frame smaller than the screen: the file
+// is the same whichever way the frames come in, and again when one encoder
+// records twice (spare pictures then come from the first recording).
+TEST(GifEncoder, EveryWayOfFeedingGivesTheSameFile) {
+    const int w = 120, h = 80;
+    std::vector<Input> frames;
+    for (int i = 0; i < 6; ++i) {
+        Picture p = GrainyPhoto(w, h, i * 5);
+        Block(p, 0, 0, 12 + i, 9, Rgb(0, 0, 0));
+        if (i == 3) Block(p, 10, 10, 30, 20, Rgb(250, 250, 250));
+        for (uint32_t& px : p.pixels) px &= 0x00FFFFFFu;
+        frames.push_back({p, 4 + i});
+    }
+    Picture small = Desktop(w / 2, h / 3);
+    frames.push_back({small, 7});
+    frames.push_back({frames[1].picture, 3});
+    gif::GifHeaderInfo header;
+    header.width = w;
+    header.height = h;
+    const std::vector<uint8_t> want = RecordFile(frames, 9, header, Feed::Picture);
+    ASSERT_TRUE(giftest::DecodeGif(want).ok);
+    EXPECT_EQ(RecordFile(frames, 9, header, Feed::Bmp), want);
+    gif::GifEncoder reused;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(RecordFile(frames, 9, header, Feed::Spare, &reused), want);
+    }
 }
 
 TEST(GifEncoder, ResetWhileFramesAreInFlight) {

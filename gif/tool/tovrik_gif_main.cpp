@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "gif/gif_encoder.h"
 #include "image/bmp.h"
 
@@ -21,18 +26,54 @@ int Usage() {
     return 2;
 }
 
-bool ReadAll(const char* path, std::vector<uint8_t>& out) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    const long size = ok ? std::ftell(f) : -1;
-    ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        out.resize(size_t(size));
-        ok = std::fread(out.data(), 1, out.size(), f) == out.size();
+// A file's bytes, mapped read-only: frames are decoded straight from the
+// page cache instead of being copied into a buffer first.
+class MappedFile {
+public:
+    MappedFile() = default;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile() { Close(); }
+
+    bool Open(const char* path) {
+        Close();
+        const int fd = ::open(path, O_RDONLY);
+        if (fd < 0) return false;
+        struct stat st;
+        bool ok = ::fstat(fd, &st) == 0 && st.st_size >= 0;
+        if (ok && st.st_size > 0) {
+            int flags = MAP_PRIVATE;
+#ifdef MAP_POPULATE
+            flags |= MAP_POPULATE;  // one call maps every page rather than a fault per page
+#endif
+            void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, flags, fd, 0);
+            ok = p != MAP_FAILED;
+            if (ok) {
+                data_ = static_cast<const uint8_t*>(p);
+                size_ = size_t(st.st_size);
+            }
+        }
+        ::close(fd);
+        return ok;
     }
-    std::fclose(f);
-    return ok;
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    void Close() {
+        if (data_) ::munmap(const_cast<uint8_t*>(data_), size_);
+        data_ = nullptr;
+        size_ = 0;
+    }
+
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// Bytes in a file, 0 if it cannot be read.
+size_t FileSize(const char* path) {
+    struct stat st;
+    return ::stat(path, &st) == 0 && st.st_size > 0 ? size_t(st.st_size) : 0;
 }
 
 }  // namespace
@@ -58,28 +99,28 @@ int main(int argc, char** argv) {
 
     const auto start = std::chrono::steady_clock::now();
     gif::GifEncoder encoder;
-    std::vector<uint8_t> bytes;
     int width = 0, height = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
         const char* path = frames[i];
-        if (!ReadAll(path, bytes)) {
+        MappedFile bytes;
+        if (!bytes.Open(path)) {
             std::fprintf(stderr, "tovrik-gif: cannot read %s\n", path);
             return 1;
         }
         image::BmpError error = image::BmpError::None;
-        auto picture = image::DecodeBmp(bytes.data(), bytes.size(), &error);
-        if (!picture) {
+        image::Picture picture = encoder.SparePicture();
+        if (!image::DecodeBmp(bytes.data(), bytes.size(), picture, &error)) {
             std::fprintf(stderr, "tovrik-gif: %s: %s\n", path, image::BmpErrorText(error));
             return 1;
         }
-        const int bits = bytes[28] | (bytes[29] << 8);
+        const int bits = bytes.data()[28] | (bytes.data()[29] << 8);
         if (bits != 24 && bits != 32) {
             std::fprintf(stderr, "tovrik-gif: %s: %d-bit BMP, expected 24 or 32\n", path, bits);
             return 1;
         }
         if (i == 0) {
-            width = picture->width;
-            height = picture->height;
+            width = picture.width;
+            height = picture.height;
             if (width > 65535 || height > 65535) {
                 std::fprintf(stderr, "tovrik-gif: %s: %dx%d is too large for GIF\n", path, width, height);
                 return 1;
@@ -88,14 +129,14 @@ int main(int argc, char** argv) {
             header.width = uint16_t(width);
             header.height = uint16_t(height);
             encoder.Begin(header);
-        } else if (picture->width != width || picture->height != height) {
-            std::fprintf(stderr, "tovrik-gif: %s is %dx%d, the first frame is %dx%d\n", path, picture->width,
-                         picture->height, width, height);
+        } else if (picture.width != width || picture.height != height) {
+            std::fprintf(stderr, "tovrik-gif: %s is %dx%d, the first frame is %dx%d\n", path, picture.width,
+                         picture.height, width, height);
             return 1;
         }
         gif::GifFrameInfo info;
         info.delay_cs = delay;
-        if (encoder.AddPicture(info, std::move(*picture)) != gif::Status::Ok) {
+        if (encoder.AddOpaquePicture(info, std::move(picture)) != gif::Status::Ok) {
             std::fprintf(stderr, "tovrik-gif: %s: %s\n", path, gif::StatusText(encoder.error()));
             return 1;
         }
@@ -106,10 +147,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::vector<uint8_t> written;
-    ReadAll(out_path, written);
     std::printf("frames_in %llu frames_out %llu bytes %zu seconds %.3f\n",
-                (unsigned long long)encoder.frames_in(), (unsigned long long)encoder.frames_out(), written.size(),
+                (unsigned long long)encoder.frames_in(), (unsigned long long)encoder.frames_out(), FileSize(out_path),
                 seconds);
     return 0;
 }

@@ -1,0 +1,97 @@
+// Nearest-colour lookups of the quantizer against a search of every entry.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "gif/quantizer.h"
+#include "tests/gif_test_util.h"
+
+namespace {
+
+uint32_t Color(int r, int g, int b) { return 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+
+// Distance to the nearest entry, by looking at all of them.
+int NearestDistance(const gif::Quantizer& q, uint32_t color) {
+    int best = -1;
+    for (int i = 0; i < int(q.palette().size()); ++i) {
+        const int d = q.Distance(color, i);
+        if (best < 0 || d < best) best = d;
+    }
+    return best;
+}
+
+// Colours to look up: the corners of the cube, the ends of green (below
+// and above every entry), then random ones. Map answers a whole cache
+// cell (6 bits per channel) with its first colour's entry, so only one
+// colour per cell is asked.
+std::vector<uint32_t> Queries(uint32_t seed) {
+    std::vector<uint32_t> out;
+    std::set<uint32_t> cells;
+    auto ask = [&](uint32_t c) {
+        const uint32_t cell = (c >> 2) & 0x3F3F3Fu;
+        if (cells.insert(cell).second) out.push_back(c);
+    };
+    for (int r : {0, 255})
+        for (int g : {0, 255})
+            for (int b : {0, 255}) ask(Color(r, g, b));
+    for (int g : {0, 1, 2, 128, 253, 254, 255}) ask(Color(100, g, 60));
+    giftest::Rng rng(seed);
+    for (int i = 0; i < 3000; ++i) ask(Color(int(rng.Next() % 256), int(rng.Next() % 256), int(rng.Next() % 256)));
+    return out;
+}
+
+void ExpectNearest(gif::Quantizer& q, uint32_t seed) {
+    ASSERT_FALSE(q.palette().empty());
+    for (uint32_t c : Queries(seed)) {
+        const int index = q.Map(c);
+        ASSERT_LT(index, int(q.palette().size()));
+        EXPECT_EQ(q.Distance(c, index), NearestDistance(q, c)) << std::hex << "colour " << c;
+    }
+}
+
+TEST(GifQuantizer, MapFindsANearestEntryOfAReducedPalette) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        gif::Quantizer q;
+        q.Clear();
+        giftest::Rng rng(seed * 77);
+        // Photo-like: far more colours than are tracked exactly, clustered
+        // so that entries crowd in some greens and leave others empty.
+        for (int i = 0; i < 60000; ++i) {
+            const int base = int(rng.Next() % 4) * 60;
+            q.Add(Color(base + int(rng.Next() % 40), base + int(rng.Next() % 50), int(rng.Next() % 256)));
+        }
+        for (int max_colors : {256, 255, 17}) {
+            SCOPED_TRACE(max_colors);
+            const auto& palette = q.Build(max_colors);
+            ASSERT_EQ(int(palette.size()), max_colors);
+            ExpectNearest(q, seed);
+        }
+    }
+}
+
+TEST(GifQuantizer, MapFindsANearestEntryOfFewExactColours) {
+    // Small palettes: every entry on one side of most greens, one entry
+    // alone, entries sharing a green, and one entry per green level.
+    std::vector<std::vector<uint32_t>> palettes = {
+        {Color(10, 20, 30)},
+        {Color(0, 0, 0), Color(255, 255, 255)},
+        {Color(200, 7, 9), Color(3, 7, 250), Color(90, 7, 90)},
+        {Color(1, 250, 1), Color(250, 251, 250), Color(128, 252, 0)},
+    };
+    std::vector<uint32_t> levels;
+    for (int g = 0; g < 255; ++g) levels.push_back(Color((g * 37) % 256, g, (g * 91) % 256));
+    palettes.push_back(levels);
+    uint32_t seed = 10;
+    for (const auto& colors : palettes) {
+        SCOPED_TRACE(colors.size());
+        gif::Quantizer q;
+        q.Clear();
+        for (uint32_t c : colors) q.Add(c);
+        ASSERT_EQ(q.Build(256).size(), colors.size());
+        ExpectNearest(q, ++seed);
+    }
+}
+
+}  // namespace
