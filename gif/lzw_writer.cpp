@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kMaxCodeBits = 12;
 constexpr uint32_t kLastCode = (1u << kMaxCodeBits) - 1;
+
 constexpr int kHashBits = 14;
 constexpr uint32_t kHashMask = (1u << kHashBits) - 1;
 constexpr uint32_t kEmpty = 0xFFFFFFFFu;
@@ -98,7 +99,8 @@ void LzwWriter::ForgetCodes(uint32_t first, uint32_t last) {
 
 template <bool kLossy>
 size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, uint8_t* codes,
-                      const Substitutes* subs, const uint8_t* alternates) {
+                      const Substitutes* subs, const uint8_t* alternates, bool keep_full_table) {
+    table_filled_ = false;
     const uint32_t clear = 1u << min_code_size;
     const uint32_t end = clear + 1;
     BitSink bits(codes);
@@ -147,9 +149,22 @@ size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, u
         }
     };
     reset_runs();
-    // Writes `cur` and adds `cur` + `c` as the next code at `at`.
+    // A clear code and an empty table.
+    bool full = false;
+    auto restart = [&] {
+        bits.Put(clear, code_bits);
+        ForgetCodes(end + 1, next_code);
+        if constexpr (kLossy) std::fill_n(children_.begin(), size_t(clear) * 4, uint64_t(0));
+        reset_runs();
+        code_bits = min_code_size + 1;
+        next_code = end + 1;
+        full = false;
+    };
+    // Writes `cur` and adds `cur` + `c` as the next code at `at` while
+    // the table has room.
     auto emit = [&](uint32_t cur, uint32_t c, uint32_t at) {
         bits.Put(cur, code_bits);
+        if (full) return;
         const uint32_t code = next_code++;
         if constexpr (kLossy) {
             children_[size_t(cur) * 4 + (c >> 6)] |= uint64_t(1) << (c & 63);
@@ -171,12 +186,12 @@ size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, u
         // it adds code - 1; widening here as code is added matches that.
         if (code == (1u << code_bits) && code_bits < kMaxCodeBits) ++code_bits;
         if (code == kLastCode) {
-            bits.Put(clear, code_bits);
-            ForgetCodes(end + 1, next_code);
-            if constexpr (kLossy) std::fill_n(children_.begin(), size_t(clear) * 4, uint64_t(0));
-            reset_runs();
-            code_bits = min_code_size + 1;
-            next_code = end + 1;
+            table_filled_ = true;
+            if (keep_full_table) {
+                full = true;
+            } else {
+                restart();
+            }
         }
     };
 
@@ -301,9 +316,25 @@ void LzwWriter::Encode(const uint8_t* indices, size_t count, int min_code_size, 
         codes_.reset(new uint8_t[worst]);
         codes_size_ = worst;
     }
-    uint8_t* const codes = codes_.get();
-    const size_t total = substitutes ? Run<true>(indices, count, min_code_size, codes, substitutes, alternates)
-                                     : Run<false>(indices, count, min_code_size, codes, nullptr, alternates);
+    // Lossless images whose table fills are coded both ways: going on with
+    // the full table pays where the rest repeats what it holds (text), and
+    // clearing it where the content changes. Lossy coding needs a growing
+    // table for its substitutes.
+    size_t total = substitutes ? Run<true>(indices, count, min_code_size, codes_.get(), substitutes, alternates, false)
+                               : Run<false>(indices, count, min_code_size, codes_.get(), nullptr, alternates, true);
+    if (!substitutes && table_filled_) {
+        if (other_codes_size_ < worst) {
+            other_codes_.reset(new uint8_t[worst]);
+            other_codes_size_ = worst;
+        }
+        const size_t cleared = Run<false>(indices, count, min_code_size, other_codes_.get(), nullptr, alternates, false);
+        if (cleared < total) {
+            std::swap(codes_, other_codes_);
+            std::swap(codes_size_, other_codes_size_);
+            total = cleared;
+        }
+    }
+    const uint8_t* const codes = codes_.get();
 
     out.push_back(uint8_t(min_code_size));
     out.reserve(out.size() + total + total / 255 + 2);

@@ -28,7 +28,7 @@ std::vector<uint8_t> Decode(const std::vector<uint8_t>& file) {
     return indices;
 }
 
-enum class Pattern { Noise, Run, Ramp, Blocks };
+enum class Pattern { Noise, Run, Ramp, Blocks, NoiseThenBlocks };
 
 std::vector<uint8_t> Make(Pattern p, size_t n, int colors, uint32_t seed) {
     giftest::Rng rng(seed);
@@ -39,6 +39,9 @@ std::vector<uint8_t> Make(Pattern p, size_t n, int colors, uint32_t seed) {
             case Pattern::Run: v[i] = uint8_t(colors - 1); break;
             case Pattern::Ramp: v[i] = uint8_t((i / 7) % colors); break;
             case Pattern::Blocks: v[i] = uint8_t(((i / 13) * 31 + (i % 5 == 0)) % colors); break;
+            case Pattern::NoiseThenBlocks:
+                v[i] = uint8_t(i < n / 2 ? rng.Next() % colors : ((i / 13) * 31 + (i % 5 == 0)) % colors);
+                break;
         }
     }
     return v;
@@ -61,6 +64,8 @@ TEST(GifLzw, RoundTripsThroughGiflib) {
         {"2-bit run", Pattern::Run, 2, 1000, 3},
         {"ramp", Pattern::Ramp, 8, 999, 77},
         {"blocks", Pattern::Blocks, 5, 1023, 65},
+        {"blocks on a full table", Pattern::Blocks, 8, 1920, 300},
+        {"noise fills the table, then blocks", Pattern::NoiseThenBlocks, 8, 640, 400},
         {"single pixel", Pattern::Noise, 8, 1, 1},
         {"one row", Pattern::Noise, 3, 4097, 1},
     };
@@ -209,12 +214,10 @@ TEST(GifLzw, LossyStaysWithinToleranceAndBudget) {
     }
     EXPECT_GT(runs_changed, 0u);
 
-    // No budget: not one substitute, the same bytes as lossless coding.
+    // No budget: not one substitute.
     const LossyCase exact = MakeLossy(w, h, 6, 81, 0);
     const auto exact_file = WrapLossy(exact, w, h);
     EXPECT_EQ(Decode(exact_file), exact.indices);
-    gif::LzwWriter lzw;
-    EXPECT_EQ(exact_file, WrapImage(exact.indices, w, h, 8, lzw));
     EXPECT_LT(file.size(), exact_file.size());
 
     // A small budget is spent and no more: the added squared error stays within it.
@@ -267,6 +270,52 @@ TEST(GifLzw, AlternatesAreFreeChoicesAndNeverLossy) {
     EXPECT_LT(lossless.size(), plain.size());
     // Lossy substitutes go on elsewhere but never touch an unchanged pixel.
     check(WrapAlternates(c.indices, &alternates, w, h, &c.subs), "lossy");
+}
+
+// Lossless coding, once its table is full, keeps whichever codes smaller:
+// the full table used on (text repeats what it holds) or cleared at once
+// (content that changes), as lossy coding (here with no substitutes)
+// always does. Both decode to the same indices.
+TEST(GifLzw, FullTableKeptOrClearedWhicheverIsSmaller) {
+    const int w = 1920, h = 200;
+    const std::vector<uint32_t> pixels(size_t(w) * h, 0);
+    std::vector<uint32_t> greys;
+    for (int i = 0; i < 256; ++i) greys.push_back(Grey(i));
+    gif::Substitutes none;
+    none.pixels = pixels.data();
+    none.width = w;
+    none.stride = w;
+    none.colors = greys.data();
+
+    // Glyph-like text: lines of 60 cells of 8 x 12, each one of 24 glyphs of
+    // 16 levels, on a wide background.
+    giftest::Rng rng(3);
+    std::vector<uint8_t> glyphs(24 * 8 * 12);
+    for (uint8_t& v : glyphs) v = uint8_t(rng.Next() % 16);
+    std::vector<uint8_t> text(size_t(w) * h);
+    for (int row = 0; row < h / 12; ++row)
+        for (int cell = 0; cell < 60; ++cell) {
+            const size_t g = rng.Next() % 24;
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 8; ++x)
+                    text[size_t(row * 12 + y) * w + size_t(cell * 8 + x)] = glyphs[(g * 12 + size_t(y)) * 8 + size_t(x)];
+        }
+    const std::vector<uint8_t> mixed = Make(Pattern::NoiseThenBlocks, size_t(w) * h, 256, 7);
+    const struct {
+        const std::vector<uint8_t>& indices;
+        bool keeping_pays;
+    } cases[] = {{text, true}, {mixed, false}};
+    for (const auto& c : cases) {
+        const auto lossless = WrapAlternates(c.indices, nullptr, w, h);
+        const auto cleared = WrapAlternates(c.indices, nullptr, w, h, &none);
+        EXPECT_EQ(Decode(lossless), c.indices);
+        EXPECT_EQ(Decode(cleared), c.indices);
+        if (c.keeping_pays) {
+            EXPECT_LT(lossless.size(), cleared.size() * 95 / 100);
+        } else {
+            EXPECT_EQ(lossless, cleared);
+        }
+    }
 }
 
 }  // namespace

@@ -61,6 +61,24 @@ def case_windows():
     return frames
 
 
+def case_terminal():
+    """Lines of anti-aliased text appear: big lossless images whose LZW table fills."""
+    font = mono_font()
+    rng = random.Random(4)
+    words = "make gif frame delay palette encoder decoder thread queue render".split()
+    im = Image.new("RGB", (960, 400), (12, 12, 12))
+    frames = []
+    for i in range(6):
+        d = ImageDraw.Draw(im)
+        for line in range(4):
+            y = (i * 4 + line) * 16
+            if y + 16 <= 400:
+                text = " ".join(rng.choice(words) for _ in range(12))
+                d.text((4, y), text, fill=(80, 220, 80) if line == 0 else (200, 200, 200), font=font)
+        frames.append(im.copy())
+    return frames
+
+
 def case_photo_scroll():
     """A photo-like page scrolls: every frame changes, reduced colours."""
     page = photo(7, 640, 900)
@@ -141,6 +159,7 @@ def case_alpha_bmp():
 # Uniform RGB noise cannot do much better than 26.7 dB in 256 colours.
 CASES = [
     ("windows", case_windows, 10, None),
+    ("terminal", case_terminal, 10, 60),
     ("photo_scroll", case_photo_scroll, 10, 28),
     ("pointer_on_photo", case_pointer_on_photo, 10, 28),
     ("repeats", case_repeats, 7, None),
