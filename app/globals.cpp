@@ -8,8 +8,8 @@ namespace {
 void ConnectEncoder(Globals& g) {
     platform::Platform& os = g.os;
     gif::FileSink sink;
-    sink.write_file = [&os](const std::string& path, const uint8_t* data, size_t size) {
-        return os.WriteBytes(path, platform::Bytes(data, data + size));
+    sink.write_file = [&os](const std::string& path, const gif::ByteSpans& parts) {
+        return os.WriteBytes(path, gif::JoinSpans(parts));
     };
     sink.replace_file = [&os](const std::string& from, const std::string& to) { return os.MoveFileOver(from, to); };
     sink.remove_file = [&os](const std::string& path) { os.RemoveFile(path); };

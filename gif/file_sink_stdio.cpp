@@ -8,10 +8,11 @@ namespace gif {
 
 FileSink DefaultFileSink() {
     FileSink sink;
-    sink.write_file = [](const std::string& path, const uint8_t* data, size_t size) {
+    sink.write_file = [](const std::string& path, const ByteSpans& parts) {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (!f) return false;
-        bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+        bool ok = true;
+        for (const ByteSpan& part : parts) ok = ok && std::fwrite(part.data, 1, part.size, f) == part.size;
         ok = std::fflush(f) == 0 && ok;
         ok = std::fclose(f) == 0 && ok;
         return ok;

@@ -23,18 +23,22 @@ std::wstring Wide(const std::string& utf8) {
 
 FileSink DefaultFileSink() {
     FileSink sink;
-    sink.write_file = [](const std::string& path, const uint8_t* data, size_t size) {
+    sink.write_file = [](const std::string& path, const ByteSpans& parts) {
         const std::wstring wide = Wide(path);
         if (wide.empty()) return false;
         HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) return false;
         bool ok = true;
-        while (ok && size > 0) {
-            const DWORD chunk = size > (1u << 30) ? (1u << 30) : DWORD(size);
-            DWORD written = 0;
-            ok = WriteFile(h, data, chunk, &written, nullptr) && written == chunk;
-            data += chunk;
-            size -= chunk;
+        for (const ByteSpan& part : parts) {
+            const uint8_t* data = part.data;
+            size_t size = part.size;
+            while (ok && size > 0) {
+                const DWORD chunk = size > (1u << 30) ? (1u << 30) : DWORD(size);
+                DWORD written = 0;
+                ok = WriteFile(h, data, chunk, &written, nullptr) && written == chunk;
+                data += chunk;
+                size -= chunk;
+            }
         }
         ok = FlushFileBuffers(h) && ok;
         ok = CloseHandle(h) && ok;

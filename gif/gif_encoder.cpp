@@ -39,6 +39,15 @@ bool DecodeBmpFile(const std::string& path, image::Picture& picture) {
 
 }  // namespace
 
+std::vector<uint8_t> JoinSpans(const ByteSpans& parts) {
+    size_t total = 0;
+    for (const ByteSpan& part : parts) total += part.size;
+    std::vector<uint8_t> joined;
+    joined.reserve(total);
+    for (const ByteSpan& part : parts) joined.insert(joined.end(), part.data, part.data + part.size);
+    return joined;
+}
+
 const char* StatusText(Status s) {
     switch (s) {
         case Status::Ok: return "ok";
@@ -248,27 +257,28 @@ Status GifEncoder::Save(const std::string& path) {
     GifHeaderInfo header = d.header;
     header.width = uint16_t(d.animation->width());
     header.height = uint16_t(d.animation->height());
-    std::vector<uint8_t> bytes;
+    GifPieces file;
+    std::deque<FrameRecord> placeholder;
     std::deque<FrameRecord>& records = d.animation->records();
     if (records.empty()) {
         // Decoders refuse a file without images: one transparent screen.
-        std::deque<FrameRecord> placeholder(1);
+        placeholder.resize(1);
         const EncodedImage image =
             FrameEncoder::Transparent(Rect{0, 0, std::max<int>(header.width, 1), std::max<int>(header.height, 1)});
         if (header.width == 0 || header.height == 0) header.width = header.height = 1;
         placeholder[0].image = image.bytes;
         placeholder[0].transparent = true;
         placeholder[0].delay_cs = tail;
-        bytes = WriteGif(header, {}, placeholder);
+        WriteGif(header, {}, placeholder, file);
     } else {
         records.back().delay_cs += tail;
-        bytes = WriteGif(header, d.animation->global_colors(), records);
+        WriteGif(header, d.animation->global_colors(), records, file);
         records.back().delay_cs -= tail;
     }
 
     const std::string temp = path + kTempSuffix;
     if (!d.sink.write_file || !d.sink.replace_file) return d.Fail(Status::WriteFailed);
-    if (!d.sink.write_file(temp, bytes.data(), bytes.size())) {
+    if (!d.sink.write_file(temp, file.parts)) {
         if (d.sink.remove_file) d.sink.remove_file(temp);
         return d.Fail(Status::WriteFailed);
     }

@@ -58,8 +58,19 @@ using FileDecoder = std::function<std::optional<image::Picture>(const std::strin
 // Writes bytes to a temporary path and renames them over the target.
 // The default uses the C library; Windows callers pass one built on the W API
 // so that paths in any language work.
+// The bytes of a file in order, as pieces that stay valid during the call:
+// a recording is written straight from its encoded images, never copied
+// into one buffer first.
+struct ByteSpan {
+    const uint8_t* data;
+    size_t size;
+};
+using ByteSpans = std::vector<ByteSpan>;
+// The pieces joined, for sinks that take one buffer.
+std::vector<uint8_t> JoinSpans(const ByteSpans& parts);
+
 struct FileSink {
-    std::function<bool(const std::string& path, const uint8_t* data, size_t size)> write_file;
+    std::function<bool(const std::string& path, const ByteSpans& parts)> write_file;
     std::function<bool(const std::string& from, const std::string& to)> replace_file;
     std::function<void(const std::string& path)> remove_file;
 };

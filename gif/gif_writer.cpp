@@ -26,12 +26,28 @@ void PutControl(std::vector<uint8_t>& out, uint16_t delay, bool transparent, uin
 
 }  // namespace
 
-std::vector<uint8_t> WriteGif(const GifHeaderInfo& header, const std::vector<uint32_t>& global,
-                              const std::deque<FrameRecord>& frames) {
-    std::vector<uint8_t> out;
-    size_t total = 64 + header.comment.size();
-    for (const FrameRecord& f : frames) total += f.image.size() + 8;
-    out.reserve(total);
+size_t GifPieces::size() const {
+    size_t total = 0;
+    for (const ByteSpan& part : parts) total += part.size;
+    return total;
+}
+
+void WriteGif(const GifHeaderInfo& header, const std::vector<uint32_t>& global,
+              const std::deque<FrameRecord>& frames, GifPieces& file) {
+    // Pieces by source and offset until the glue is complete: it may move
+    // while it grows.
+    struct Piece {
+        const std::vector<uint8_t>* source;
+        size_t offset, size;
+    };
+    std::vector<Piece> pieces;
+    std::vector<uint8_t>& out = file.glue;
+    out.clear();
+    size_t glued = 0;  // glue bytes already in a piece
+    auto glue_piece = [&] {
+        if (out.size() > glued) pieces.push_back(Piece{&out, glued, out.size() - glued});
+        glued = out.size();
+    };
 
     for (char c : {'G', 'I', 'F', '8', '9', 'a'}) out.push_back(uint8_t(c));
     Put16(out, header.width);
@@ -75,19 +91,26 @@ std::vector<uint8_t> WriteGif(const GifHeaderInfo& header, const std::vector<uin
     for (const FrameRecord& f : frames) wanted.push_back(f.delay_cs);
     const auto plan = PlanDelays(wanted);
 
-    std::vector<uint8_t> continuation;
+    std::vector<uint8_t>& continuation = file.continuation;
+    continuation.clear();
     for (size_t i = 0; i < frames.size(); ++i) {
         const FrameRecord& f = frames[i];
         PutControl(out, plan[i][0], f.transparent, f.transparent_index);
-        out.insert(out.end(), f.image.begin(), f.image.end());
+        glue_piece();
+        pieces.push_back(Piece{&f.image, 0, f.image.size()});
         for (size_t k = 1; k < plan[i].size(); ++k) {
             if (continuation.empty()) continuation = FrameEncoder::Transparent(Rect{0, 0, 1, 1}).bytes;
             PutControl(out, plan[i][k], true, 0);
-            out.insert(out.end(), continuation.begin(), continuation.end());
+            glue_piece();
+            pieces.push_back(Piece{&continuation, 0, continuation.size()});
         }
     }
     out.push_back(0x3B);
-    return out;
+    glue_piece();
+
+    file.parts.clear();
+    for (const Piece& piece : pieces)
+        if (piece.size > 0) file.parts.push_back(ByteSpan{piece.source->data() + piece.offset, piece.size});
 }
 
 }  // namespace gif

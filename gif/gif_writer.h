@@ -16,11 +16,20 @@ struct FrameRecord {
     int64_t delay_cs = 0;
 };
 
+// A GIF file as pieces: the bytes written here (header, extensions,
+// trailer) and the images of the frame records, which stay where they are.
+struct GifPieces {
+    std::vector<uint8_t> glue;
+    std::vector<uint8_t> continuation;  // the image of continuation frames
+    ByteSpans parts;                    // valid while this and the records live
+    size_t size() const;
+};
+
 // Header, loop and comment extensions, every frame with its graphic control
 // extension (disposal "do not dispose": each image paints over the last),
 // trailer. Delays go through PlanDelays.
 // `global` holds the global colour table (0xFFRRGGBB), empty for none.
-std::vector<uint8_t> WriteGif(const GifHeaderInfo& header, const std::vector<uint32_t>& global,
-                              const std::deque<FrameRecord>& frames);
+void WriteGif(const GifHeaderInfo& header, const std::vector<uint32_t>& global,
+              const std::deque<FrameRecord>& frames, GifPieces& file);
 
 }  // namespace gif

@@ -37,9 +37,9 @@ struct SpySink {
     gif::FileSink Make() {
         const gif::FileSink real = gif::DefaultFileSink();
         gif::FileSink sink;
-        sink.write_file = [this, real](const std::string& path, const uint8_t* data, size_t size) {
+        sink.write_file = [this, real](const std::string& path, const gif::ByteSpans& parts) {
             calls.push_back("write " + path);
-            const bool ok = real.write_file(path, data, size);
+            const bool ok = real.write_file(path, parts);
             return ok && !fail_write;  // a failure after part of the file exists
         };
         sink.replace_file = [this, real](const std::string& from, const std::string& to) {

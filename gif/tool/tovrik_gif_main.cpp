@@ -3,6 +3,9 @@
 //
 //   tovrik-gif [--delay CS] -o OUT.gif FRAME.bmp...
 #include <chrono>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,6 +100,14 @@ int main(int argc, char** argv) {
     }
     if (!out_path || frames.empty()) return Usage();
 
+#ifdef __GLIBC__
+    // Encoded images live until the file is written, among short-lived
+    // frame-sized buffers. glibc's sliding mmap threshold would put those
+    // buffers in the heap once freed, and the images then pin the holes
+    // they leave: with a fixed threshold big buffers always go back to the
+    // system, and 600 frames take no more memory than 60 plus the file.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     const auto start = std::chrono::steady_clock::now();
     gif::GifEncoder encoder;
     int width = 0, height = 0;

@@ -90,7 +90,7 @@ void Snapshot(platform::win32::Win32Platform& os) {
 void EncoderSave(platform::win32::Win32Platform& os, const std::string& dir) {
     gif::GifEncoder encoder;
     gif::FileSink sink;
-    sink.write_file = [&](const std::string& p, const uint8_t* d, size_t n) { return os.WriteBytes(p, platform::Bytes(d, d + n)); };
+    sink.write_file = [&](const std::string& p, const gif::ByteSpans& parts) { return os.WriteBytes(p, gif::JoinSpans(parts)); };
     sink.replace_file = [&](const std::string& a, const std::string& b) { return os.MoveFileOver(a, b); };
     sink.remove_file = [&](const std::string& p) { os.RemoveFile(p); };
     encoder.SetFileSink(sink);
