@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "app/settings_file.h"
@@ -21,6 +22,8 @@ void RunProgram(platform::Platform& os) {
     StartProgram(g);
     os.RunMessageLoop();
     os.EndProgram(0);
+    // A call through the vtable is not known to end the program.
+    std::abort();
 }
 
 void StartProgram(Globals& g) {
