@@ -298,9 +298,10 @@ void FrameEncoder::MapRow(const uint32_t* a, int width, const uint32_t*& span, u
             continue;
         }
         const uint32_t c = a[x];
-        // Mapped even when the colour on the left is kept: the first colour
-        // of a cache cell decides for the cell. Whether to keep that one is
-        // worked out without a branch on it (it goes either way in photos).
+        // Mapped even when the colour on the left is kept: in photo-like
+        // images the first colour of a cache cell decides for the cell.
+        // Whether to keep that one is worked out without a branch on it (it
+        // goes either way in photos).
         const int mapped = quantizer_.Map(c, last);
         last = mapped;
         const bool near_prev = prev >= 0 && quantizer_.Distance(c, prev < 0 ? 0 : prev) <= tolerance;

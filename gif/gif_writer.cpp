@@ -26,12 +26,6 @@ void PutControl(std::vector<uint8_t>& out, uint16_t delay, bool transparent, uin
 
 }  // namespace
 
-size_t GifPieces::size() const {
-    size_t total = 0;
-    for (const ByteSpan& part : parts) total += part.size;
-    return total;
-}
-
 void WriteGif(const GifHeaderInfo& header, const std::vector<uint32_t>& global,
               const std::deque<FrameRecord>& frames, GifPieces& file) {
     // Pieces by source and offset until the glue is complete: it may move

@@ -22,7 +22,6 @@ struct GifPieces {
     std::vector<uint8_t> glue;
     std::vector<uint8_t> continuation;  // the image of continuation frames
     ByteSpans parts;                    // valid while this and the records live
-    size_t size() const;
 };
 
 // Header, loop and comment extensions, every frame with its graphic control

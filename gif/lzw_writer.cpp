@@ -98,9 +98,9 @@ void LzwWriter::ForgetCodes(uint32_t first, uint32_t last) {
 }
 
 template <bool kLossy>
-size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, uint8_t* codes,
-                      const Substitutes* subs, const uint8_t* alternates, bool keep_full_table) {
-    table_filled_ = false;
+LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, uint8_t* codes,
+                                 const Substitutes* subs, const uint8_t* alternates, bool keep_full_table) {
+    bool table_filled = false;
     const uint32_t clear = 1u << min_code_size;
     const uint32_t end = clear + 1;
     BitSink bits(codes);
@@ -186,7 +186,7 @@ size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, u
         // it adds code - 1; widening here as code is added matches that.
         if (code == (1u << code_bits) && code_bits < kMaxCodeBits) ++code_bits;
         if (code == kLastCode) {
-            table_filled_ = true;
+            table_filled = true;
             if (keep_full_table) {
                 full = true;
             } else {
@@ -265,7 +265,7 @@ size_t LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, u
     }
     bits.Put(end, code_bits);
     ForgetCodes(end + 1, next_code);
-    return size_t(bits.Flush() - codes);
+    return Coded{size_t(bits.Flush() - codes), table_filled};
 }
 
 void LzwWriter::PrepareSubstitutes(const Substitutes& subs, uint32_t count) {
@@ -309,32 +309,25 @@ void LzwWriter::Encode(const uint8_t* indices, size_t count, int min_code_size, 
         root_bits_ = min_code_size;
         root_next_.assign(size_t(1) << (2 * min_code_size), 0);
     }
-    // Worst case: every index its own 12-bit code, plus clear codes. Left
-    // uninitialised: only the bytes written are ever touched.
+    // Worst case: every index its own 12-bit code, plus clear codes.
     const size_t worst = (count + count / 2048 + 8) * 2 + 16;
-    if (codes_size_ < worst) {
-        codes_.reset(new uint8_t[worst]);
-        codes_size_ = worst;
-    }
     // Lossless images whose table fills are coded both ways: going on with
     // the full table pays where the rest repeats what it holds (text), and
     // clearing it where the content changes. Lossy coding needs a growing
     // table for its substitutes.
-    size_t total = substitutes ? Run<true>(indices, count, min_code_size, codes_.get(), substitutes, alternates, false)
-                               : Run<false>(indices, count, min_code_size, codes_.get(), nullptr, alternates, true);
-    if (!substitutes && table_filled_) {
-        if (other_codes_size_ < worst) {
-            other_codes_.reset(new uint8_t[worst]);
-            other_codes_size_ = worst;
-        }
-        const size_t cleared = Run<false>(indices, count, min_code_size, other_codes_.get(), nullptr, alternates, false);
-        if (cleared < total) {
+    Coded coded = substitutes
+                      ? Run<true>(indices, count, min_code_size, codes_.Reserve(worst), substitutes, alternates, false)
+                      : Run<false>(indices, count, min_code_size, codes_.Reserve(worst), nullptr, alternates, true);
+    if (!substitutes && coded.table_filled) {
+        const Coded cleared =
+            Run<false>(indices, count, min_code_size, other_codes_.Reserve(worst), nullptr, alternates, false);
+        if (cleared.bytes < coded.bytes) {
             std::swap(codes_, other_codes_);
-            std::swap(codes_size_, other_codes_size_);
-            total = cleared;
+            coded = cleared;
         }
     }
-    const uint8_t* const codes = codes_.get();
+    const size_t total = coded.bytes;
+    const uint8_t* const codes = codes_.data.get();
 
     out.push_back(uint8_t(min_code_size));
     out.reserve(out.size() + total + total / 255 + 2);

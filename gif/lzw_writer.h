@@ -57,11 +57,15 @@ private:
 
     // Empties the table entries of codes [first, last).
     void ForgetCodes(uint32_t first, uint32_t last);
-    template <bool kLossy>
+    struct Coded {
+        size_t bytes = 0;           // packed codes written
+        bool table_filled = false;  // the code table filled up on the way
+    };
     // With keep_full_table, a full table is used on as it is; else it is
-    // cleared at once. Sets table_filled_.
-    size_t Run(const uint8_t* indices, size_t count, int min_code_size, uint8_t* codes, const Substitutes* subs,
-               const uint8_t* alternates, bool keep_full_table);
+    // cleared at once.
+    template <bool kLossy>
+    Coded Run(const uint8_t* indices, size_t count, int min_code_size, uint8_t* codes, const Substitutes* subs,
+              const uint8_t* alternates, bool keep_full_table);
     // Fills sub_mask_ for the indices below `count`.
     void PrepareSubstitutes(const Substitutes& subs, uint32_t count);
     // Strings exist for few of the substitutes: when for none of c's after
@@ -95,11 +99,21 @@ private:
     std::vector<uint64_t> children_;
     // Lossy coding only: the substitutes of each index as a set.
     uint64_t sub_mask_[256][4] = {};
-    std::unique_ptr<uint8_t[]> codes_;  // packed codes before they are cut into sub-blocks
-    size_t codes_size_ = 0;
-    std::unique_ptr<uint8_t[]> other_codes_;  // the other way of coding a full table
-    size_t other_codes_size_ = 0;
-    bool table_filled_ = false;
+    // Packed codes before they are cut into sub-blocks. Left uninitialised:
+    // only the bytes written are ever touched.
+    struct CodeBuffer {
+        std::unique_ptr<uint8_t[]> data;
+        size_t size = 0;
+        uint8_t* Reserve(size_t n) {
+            if (size < n) {
+                data.reset(new uint8_t[n]);
+                size = n;
+            }
+            return data.get();
+        }
+    };
+    CodeBuffer codes_;
+    CodeBuffer other_codes_;  // the other way of coding a full table
     // Per index v: the code of the longest string of v alone, and its length.
     uint16_t run_top_[256] = {};
     uint32_t run_len_[256] = {};

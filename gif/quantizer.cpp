@@ -123,8 +123,7 @@ void Quantizer::Clear() {
 
 void Quantizer::AddExact(uint32_t color, uint32_t count) {
     if (color != last_color_) {
-        uint32_t s = (color * 2654435761u) >> (32 - 14);
-        while (exact_keys_[s] != 0 && exact_keys_[s] != color) s = (s + 1) & (kExactSlots - 1);
+        const uint32_t s = ExactSlot(color);
         if (exact_keys_[s] == 0) {
             if (int(exact_used_.size()) >= kExactLimit) {
                 exact_overflow_ = true;
@@ -365,15 +364,17 @@ uint32_t Quantizer::SearchWindow(int r, int g, int b, uint32_t best) const {
 }
 #endif
 
-uint8_t Quantizer::MapExact(uint32_t color, int hint) {
-    const uint32_t key = color | 0xFF000000u;
+uint32_t Quantizer::ExactSlot(uint32_t key) const {
     uint32_t s = (key * 2654435761u) >> (32 - 14);
     while (exact_keys_[s] != 0 && exact_keys_[s] != key) s = (s + 1) & (kExactSlots - 1);
-    if (exact_keys_[s] != key) {
-        // Not a colour of the image (an unchanged pixel): its cell will do.
-        const int16_t cached = cache_[CacheKey(color)];
-        return cached >= 0 ? uint8_t(cached) : MapNew(color, hint);
-    }
+    return s;
+}
+
+uint8_t Quantizer::MapExact(uint32_t color, int hint) {
+    const uint32_t key = color | 0xFF000000u;
+    const uint32_t s = ExactSlot(key);
+    // Not a colour of the image (an unchanged pixel): its cell will do.
+    if (exact_keys_[s] != key) return MapCell(color, hint);
     int16_t& index = exact_index_[s];
     if (index < 0) index = int16_t(Nearest(int((color >> 16) & 255), int((color >> 8) & 255), int(color & 255), hint));
     return uint8_t(index);

@@ -29,11 +29,7 @@ public:
     // For photo-like content the first colour of its cache cell decides for
     // the whole cell; the colours of drawn content are each mapped on their
     // own. `hint`, an index likely to be the answer (or -1), only saves time.
-    uint8_t Map(uint32_t color, int hint = -1) {
-        if (!built_photo_) return MapExact(color, hint);
-        const int16_t cached = cache_[CacheKey(color)];
-        return cached >= 0 ? uint8_t(cached) : MapNew(color, hint);
-    }
+    uint8_t Map(uint32_t color, int hint = -1) { return built_photo_ ? MapCell(color, hint) : MapExact(color, hint); }
     // More distinct colours were added than are tracked exactly: photo-like
     // content rather than drawn UI.
     bool photo_like() const { return exact_overflow_; }
@@ -65,7 +61,13 @@ private:
         return ((color >> 6) & 0x3F000u) | ((color >> 4) & 0xFC0u) | ((color >> 2) & 0x3Fu);
     }
     uint8_t MapNew(uint32_t color, int hint);
+    uint8_t MapCell(uint32_t color, int hint) {
+        const int16_t cached = cache_[CacheKey(color)];
+        return cached >= 0 ? uint8_t(cached) : MapNew(color, hint);
+    }
     uint8_t MapExact(uint32_t color, int hint);
+    // The slot of exact colour `key` (0xFF alpha), or the empty one its probe ends at.
+    uint32_t ExactSlot(uint32_t key) const;
     void AddExact(uint32_t color, uint32_t count);
     // Histogram cell: 5 bits per channel.
     static uint32_t CellKey(uint32_t color) {

@@ -21,6 +21,13 @@ protected:
             return fake::CoordinateScreen(os.screen_width, os.screen_height, version);
         };
     }
+    // F2, `ms` of recording, F2 again: the automatically saved file.
+    giftest::DecodedGif RecordFor(int64_t ms) {
+        os.PressHotKey();
+        os.Wait(ms);
+        os.PressHotKey();
+        return Saved();
+    }
     giftest::DecodedGif Saved(const std::string& name = "tovrik0.GIF") {
         auto bytes = os.ReadBytes("C:\\app\\GIF\\" + name);
         return bytes ? giftest::DecodeGif(*bytes) : giftest::DecodedGif{};
@@ -105,10 +112,7 @@ TEST_F(CaptureTick, PointerMoveAloneAppendsAFrame) {
 TEST_F(CaptureTick, PointerImageTopLeftSitsOnThePointerPosition) {
     os.screen = [this](int64_t) { return image::Picture(os.screen_width, os.screen_height, image::Rgb(200, 0, 0)); };
     os.pointer = {10, 8};
-    os.PressHotKey();
-    os.Wait(500);
-    os.PressHotKey();
-    auto gif = Saved();
+    auto gif = RecordFor(500);
     ASSERT_TRUE(gif.ok);
     const uint32_t red = 0xC80000, black = 0x000000, white = 0xFFFFFF;
     EXPECT_EQ(ShownPixel(gif, 0, 10, 8), red);           // transparent corner
@@ -194,20 +198,14 @@ TEST_F(CaptureTick, TicksDoNotNestAndAStopThereKeepsTheTicksFrame) {
 
 TEST_F(CaptureTick, EmptyRegionStillGivesAGifThatOpens) {
     SelectRegion({5, 5, 0, 0});
-    os.PressHotKey();
-    os.Wait(1500);
-    os.PressHotKey();
-    auto gif = Saved();
+    auto gif = RecordFor(1500);
     ASSERT_TRUE(gif.ok);
     EXPECT_GE(gif.width, 1);
 }
 
 TEST_F(CaptureTick, RegionPartlyOffTheScreenNeverReadsOutsideTheCanvas) {
     SelectRegion({50, 40, 30, 20});  // the screen is 64 x 48
-    os.PressHotKey();
-    os.Wait(500);
-    os.PressHotKey();
-    auto gif = Saved();
+    auto gif = RecordFor(500);
     ASSERT_TRUE(gif.ok);
     EXPECT_EQ(gif.width, 30);
     EXPECT_EQ(ShownPixel(gif, 0, 13, 7), fake::CoordinatePixel(63, 47, 0) & 0xFFFFFF);

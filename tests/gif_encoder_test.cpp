@@ -20,6 +20,13 @@ struct Input {
     int64_t delay = 10;  // how long the frame before this one was shown
 };
 
+gif::GifHeaderInfo HeaderOf(int width, int height) {
+    gif::GifHeaderInfo header;
+    header.width = uint16_t(width);
+    header.height = uint16_t(height);
+    return header;
+}
+
 // Picture: AddPicture. Bmp: AddFrame with the BMP file. Spare: the BMP
 // decoded into SparePicture, then AddOpaquePicture (as tovrik-gif does).
 enum class Feed { Picture, Bmp, Spare };
@@ -236,9 +243,7 @@ TEST(GifEncoder, DecodedFramesMatchInputExactly) {
     for (const ShowCase& c : cases) {
         SCOPED_TRACE(c.name);
         const auto frames = c.make();
-        gif::GifHeaderInfo header;
-        header.width = uint16_t(c.width);
-        header.height = uint16_t(c.height);
+        const gif::GifHeaderInfo header = HeaderOf(c.width, c.height);
         const DecodedGif got = Record(frames, 17, header, c.feed);
         EXPECT_EQ(got.width, c.width);
         EXPECT_EQ(got.height, c.height);
@@ -252,9 +257,7 @@ TEST(GifEncoder, DecodedFramesMatchInputExactly) {
 
 TEST(GifEncoder, OnlyChangedAreaIsWritten) {
     const auto frames = Pointer();
-    gif::GifHeaderInfo header;
-    header.width = 64;
-    header.height = 48;
+    const gif::GifHeaderInfo header = HeaderOf(64, 48);
     const DecodedGif got = Record(frames, 5, header);
     ASSERT_EQ(got.images.size(), frames.size());
     EXPECT_EQ(got.images[0].width, 64);
@@ -277,9 +280,7 @@ TEST(GifEncoder, OnlyChangedAreaIsWritten) {
 
 TEST(GifEncoder, FrameCounts) {
     gif::GifEncoder enc;
-    gif::GifHeaderInfo header;
-    header.width = 32;
-    header.height = 32;
+    const gif::GifHeaderInfo header = HeaderOf(32, 32);
     Record(Repeats(), 3, header, Feed::Picture, &enc);
     EXPECT_EQ(enc.frames_in(), 7u);
     EXPECT_EQ(enc.frames_out(), 3u);
@@ -309,9 +310,7 @@ TEST(GifEncoder, DelaysInFile) {
             Picture p(8, 8, Rgb(uint8_t(i * 40), 0, 0));
             frames.push_back({p, c.delays[i]});
         }
-        gif::GifHeaderInfo header;
-        header.width = 8;
-        header.height = 8;
+        const gif::GifHeaderInfo header = HeaderOf(8, 8);
         const DecodedGif got = Record(frames, c.finish, header);
         ASSERT_TRUE(got.ok);
         std::vector<int> written;
@@ -322,18 +321,14 @@ TEST(GifEncoder, DelaysInFile) {
 
 TEST(GifEncoder, LongDelayKeepsPictureAndTotal) {
     const Picture a(8, 8, Rgb(1, 2, 3)), b(8, 8, Rgb(4, 5, 6));
-    gif::GifHeaderInfo header;
-    header.width = 8;
-    header.height = 8;
+    const gif::GifHeaderInfo header = HeaderOf(8, 8);
     const std::vector<Input> frames = {{a, 0}, {b, 1000000}};
     ExpectSameShow(Record(frames, 30, header), Expected(frames, 30, 8, 8));
 }
 
 TEST(GifEncoder, FinishCalledTwiceKeepsTheLast) {
     gif::GifEncoder enc;
-    gif::GifHeaderInfo header;
-    header.width = 4;
-    header.height = 4;
+    const gif::GifHeaderInfo header = HeaderOf(4, 4);
     ASSERT_EQ(enc.Begin(header), gif::Status::Ok);
     ASSERT_EQ(enc.AddPicture({}, Picture(4, 4, Rgb(9, 9, 9))), gif::Status::Ok);
     enc.Finish(50);
@@ -380,9 +375,7 @@ TEST(GifEncoder, HeaderExtensions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        gif::GifHeaderInfo header;
-        header.width = 300;
-        header.height = 7;
+        gif::GifHeaderInfo header = HeaderOf(300, 7);
         header.flags = c.flags;
         header.comment = c.comment;
         const DecodedGif got = Record({{Picture(300, 7), 1}}, 5, header);
@@ -417,9 +410,7 @@ TEST(GifEncoder, ReducedColoursStayCloseAndStable) {
     for (int y = 10; y < 30; ++y)
         for (int x = 20; x < 60; ++x) second.at(x, y) = moved.at(x, y);
     const std::vector<Input> frames = {{Photo(w, h, 0), 1}, {second, 5}};
-    gif::GifHeaderInfo header;
-    header.width = w;
-    header.height = h;
+    const gif::GifHeaderInfo header = HeaderOf(w, h);
     const DecodedGif got = Record(frames, 5, header);
     ASSERT_TRUE(got.ok);
     ASSERT_EQ(got.shown.size(), 2u);
@@ -448,9 +439,7 @@ TEST(GifEncoder, UnchangedPixelsInsideAReducedImageKeepTheirColour) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if ((x / 3 + y / 2) % 4 == 0) second.at(x, y) = other.at(x, y);
-    gif::GifHeaderInfo header;
-    header.width = w;
-    header.height = h;
+    const gif::GifHeaderInfo header = HeaderOf(w, h);
     const DecodedGif got = Record({{first, 1}, {second, 5}}, 5, header);
     ASSERT_TRUE(got.ok);
     ASSERT_EQ(got.shown.size(), 2u);
@@ -475,9 +464,7 @@ TEST(GifEncoder, ColoursJustOverAPaletteComeBackNearlyExact) {
             const int v = x < 256 ? x : 0;
             picture.at(x, y) = x < 256 ? Rgb(uint8_t(v), uint8_t(v), uint8_t(v)) : Rgb(20, uint8_t(100 + 7 * (x - 256)), 40);
         }
-    gif::GifHeaderInfo header;
-    header.width = w;
-    header.height = h;
+    const gif::GifHeaderInfo header = HeaderOf(w, h);
     const DecodedGif got = Record({{picture, 1}}, 5, header);
     ASSERT_TRUE(got.ok);
     ASSERT_EQ(got.shown.size(), 1u);
@@ -496,9 +483,7 @@ TEST(GifEncoder, ManyReducedFramesKeepTheirOrder) {
     const int w = 64, h = 48;
     std::vector<Input> frames;
     for (int i = 0; i < 12; ++i) frames.push_back({Photo(w, h, i * 37), 3 + i});
-    gif::GifHeaderInfo header;
-    header.width = w;
-    header.height = h;
+    const gif::GifHeaderInfo header = HeaderOf(w, h);
     const DecodedGif got = Record(frames, 4, header);
     ASSERT_TRUE(got.ok);
     ASSERT_EQ(got.shown.size(), frames.size());
@@ -526,9 +511,7 @@ TEST(GifEncoder, LossyReducedFramesStayCloseAndRepeatable) {
     const int w = 240, h = 160;
     std::vector<Input> frames;
     for (int i = 0; i < 8; ++i) frames.push_back({GrainyPhoto(w, h, i * 6), 10});
-    gif::GifHeaderInfo header;
-    header.width = w;
-    header.height = h;
+    const gif::GifHeaderInfo header = HeaderOf(w, h);
     const DecodedGif got = Record(frames, 10, header);
     ASSERT_TRUE(got.ok);
     ASSERT_EQ(got.shown.size(), frames.size());
@@ -559,9 +542,7 @@ TEST(GifEncoder, EveryWayOfFeedingGivesTheSameFile) {
     Picture small = Desktop(w / 2, h / 3);
     frames.push_back({small, 7});
     frames.push_back({frames[1].picture, 3});
-    gif::GifHeaderInfo header;
-    header.width = w;
-    header.height = h;
+    const gif::GifHeaderInfo header = HeaderOf(w, h);
     const std::vector<uint8_t> want = RecordFile(frames, 9, header, Feed::Picture);
     ASSERT_TRUE(giftest::DecodeGif(want).ok);
     EXPECT_EQ(RecordFile(frames, 9, header, Feed::Bmp), want);
@@ -574,9 +555,7 @@ TEST(GifEncoder, EveryWayOfFeedingGivesTheSameFile) {
 
 TEST(GifEncoder, ResetWhileFramesAreInFlight) {
     gif::GifEncoder enc;
-    gif::GifHeaderInfo header;
-    header.width = 200;
-    header.height = 150;
+    const gif::GifHeaderInfo header = HeaderOf(200, 150);
     for (int round = 0; round < 3; ++round) {
         ASSERT_EQ(enc.Begin(header), gif::Status::Ok);
         for (int i = 0; i < 6; ++i) ASSERT_EQ(enc.AddPicture({5}, Photo(200, 150, i * 50)), gif::Status::Ok);

@@ -192,27 +192,22 @@ std::vector<uint8_t> WrapLossy(const LossyCase& c, int width, int height) {
 
 TEST(GifLzw, LossyStaysWithinToleranceAndBudget) {
     const int w = 400, h = 120;
-    // 3 levels: weighted 9 * 3 * 3.
+    // 3 levels: weighted 9 * 3 * 3. Some pixels change, none by more.
+    const auto expect_within_tolerance = [&](const LossyCase& c, const std::vector<uint8_t>& file) {
+        const auto decoded = Decode(file);
+        ASSERT_EQ(decoded.size(), c.indices.size());
+        size_t changed = 0;
+        for (size_t i = 0; i < decoded.size(); ++i) {
+            EXPECT_LE(std::abs(int(decoded[i]) - int(c.indices[i])), 3) << i;
+            changed += decoded[i] != c.indices[i];
+        }
+        EXPECT_GT(changed, 0u);
+    };
     const LossyCase lossy = MakeLossy(w, h, 6, 81, int64_t(1) << 40);
     const auto file = WrapLossy(lossy, w, h);
-    const auto decoded = Decode(file);
-    ASSERT_EQ(decoded.size(), lossy.indices.size());
-    size_t changed = 0;
-    for (size_t i = 0; i < decoded.size(); ++i) {
-        EXPECT_LE(std::abs(int(decoded[i]) - int(lossy.indices[i])), 3) << i;
-        changed += decoded[i] != lossy.indices[i];
-    }
-    EXPECT_GT(changed, 0u);
-
+    expect_within_tolerance(lossy, file);
     const LossyCase with_runs = MakeLossy(w, h, 6, 81, int64_t(1) << 40, true);
-    const auto runs_decoded = Decode(WrapLossy(with_runs, w, h));
-    ASSERT_EQ(runs_decoded.size(), with_runs.indices.size());
-    size_t runs_changed = 0;
-    for (size_t i = 0; i < runs_decoded.size(); ++i) {
-        EXPECT_LE(std::abs(int(runs_decoded[i]) - int(with_runs.indices[i])), 3) << i;
-        runs_changed += runs_decoded[i] != with_runs.indices[i];
-    }
-    EXPECT_GT(runs_changed, 0u);
+    expect_within_tolerance(with_runs, WrapLossy(with_runs, w, h));
 
     // No budget: not one substitute.
     const LossyCase exact = MakeLossy(w, h, 6, 81, 0);
