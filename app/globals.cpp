@@ -1,18 +1,19 @@
 #include "app/globals.h"
 
+#include "recording/recording_files.h"
+
 namespace app {
 namespace {
 
-// Lets the encoder write its file and read scratch images through the
-// platform, so that the same paths work on every backend.
+// The encoder keeps its recording in a file of ours and writes GIFs through
+// the platform, so that the same paths work on every backend.
 void ConnectEncoder(Globals& g) {
     platform::Platform& os = g.os;
     gif::FileSink sink;
-    sink.write_file = [&os](const std::string& path, const gif::ByteSpans& parts) {
-        return os.WriteBytes(path, gif::JoinSpans(parts));
+    sink.create_scratch = [&g] { return recording::CreateRecordingFile(g); };
+    sink.write_file = [&os](const std::string& path, platform::ByteSource& bytes, platform::Existing existing) {
+        return os.WriteFileAtomically(path, bytes, existing);
     };
-    sink.replace_file = [&os](const std::string& from, const std::string& to) { return os.MoveFileOver(from, to); };
-    sink.remove_file = [&os](const std::string& path) { os.RemoveFile(path); };
     g.GifAnimation->SetFileSink(std::move(sink));
     g.GifAnimation->SetFileDecoder([&os](const std::string& path) { return os.DecodeImageFile(path); });
 }
@@ -30,7 +31,7 @@ void InitGlobals(Globals& g) {
 }
 
 void ReleaseGlobals(Globals& g) {
-    // Whatever was not saved is lost: the animation is dropped, not finished.
+    // The animation is dropped, not finished, and its recording file with it.
     g.GifAnimation.reset();
     g.GifHeaderInfo.reset();
     g.CaptureRegion.reset();

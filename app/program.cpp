@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/settings_file.h"
+#include "recording/recording_files.h"
 #include "skin/skin.h"
 #include "ui/events.h"
 #include "ui/layout.h"
@@ -34,6 +35,7 @@ void StartProgram(Globals& g) {
         ui::BindMainWindowEvents(g);
         SetUpMainWindow(g);
     });
+    recording::RecoverRecordings(g);
 }
 
 void SetUpMainWindow(Globals& g) {

@@ -33,20 +33,35 @@ void Animation::Start(int width, int height) {
     canvas_.reset();  // made by the first frame, on the thread that encodes it
     std::lock_guard<std::mutex> lock(mutex_);
     records_.clear();
+    written_ = 0;
+    resync_ = false;
     next_lane_ = 0;
     global_.colors.Clear();
 }
 
 void Animation::Push(image::Picture picture, int64_t delay_cs, bool opaque) {
+    AddTime(delay_cs);
+    Draw(std::move(picture), opaque);
+}
+
+void Animation::AddTime(int64_t delay_cs) {
     if (any_frame_) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!records_.empty()) records_.back().delay_cs += std::max<int64_t>(delay_cs, 0);
     }
     any_frame_ = true;
+}
+
+void Animation::Draw(image::Picture picture, bool opaque) {
     if (picture.empty()) return;  // a skipped frame: only its time counts
     if (!started_) {
         Start(std::min(picture.width, 65535), std::min(picture.height, 65535));
         any_frame_ = true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (resync_) canvas_.reset();
+        resync_ = false;
     }
     if (!canvas_) canvas_ = MakeScreen(std::vector<uint32_t>(size_t(width_) * size_t(height_), 0u));
 
@@ -103,8 +118,8 @@ void Animation::Dispatch(Rect rect, const Screen& after, bool any_same) {
         for (int i = 0; i < kHelpers; ++i) helpers_.emplace_back([this] { RunHelper(); });
     job_done_.wait(lock, [this] { return jobs_.size() < kMaxJobs; });
     Job& job = jobs_.emplace_back();
-    job.record = records_.size();
-    records_.emplace_back();  // filled in by a helper
+    job.record = written_ + records_.size();
+    records_.emplace_back().ready = false;  // filled in by a helper
     job.lane = next_lane_;
     next_lane_ = (next_lane_ + 1) % kLanes;
     job.placed = rect;
@@ -138,26 +153,45 @@ void Animation::RunStep(Job& job, LzwWriter& lzw, std::unique_lock<std::mutex>& 
         job.step = Step::Quantizing;
         lane_busy_[job.lane] = true;
         lock.unlock();
-        lanes_[job.lane].Quantize(job.before->data(), job.after->data(), width_, job.placed, job.placed,
-                                  job.any_same, *job.reduced);
+        bool ok = true;
+        try {
+            lanes_[job.lane].Quantize(job.before->data(), job.after->data(), width_, job.placed, job.placed,
+                                      job.any_same, *job.reduced);
+        } catch (const std::exception&) {
+            ok = false;
+        }
         job.before.reset();  // screens go while no lock is held
         lock.lock();
-        job.step = Step::Code;
+        job.step = ok ? Step::Code : Step::Failed;
         lane_busy_[job.lane] = false;
         job_ready_.notify_all();
-        return;
+        if (ok) return;
     }
-    job.step = Step::Coding;
-    lock.unlock();
     EncodedImage image;
-    FrameEncoder::Code(*job.reduced, lzw, image);
-    image.bytes.shrink_to_fit();
-    job.after.reset();
-    lock.lock();
-    FrameRecord& record = records_[job.record];
+    if (job.step == Step::Code) {
+        job.step = Step::Coding;
+        lock.unlock();
+        try {
+            FrameEncoder::Code(*job.reduced, lzw, image);
+            image.bytes.shrink_to_fit();
+        } catch (const std::exception&) {
+            image.bytes.clear();
+        }
+        job.after.reset();
+        lock.lock();
+    }
+    FrameRecord& record = records_[size_t(job.record - written_)];
+    if (image.bytes.empty()) {
+        // Out of memory, most likely: the frame is left out, its time kept,
+        // and the next frame repaints the whole screen.
+        image = FrameEncoder::Transparent(Rect{0, 0, 1, 1});
+        resync_ = true;
+    }
     record.image = std::move(image.bytes);
     record.transparent = image.transparent;
     record.transparent_index = image.transparent_index;
+    record.ready = true;
+    job.after.reset();
     spare_reduced_.push_back(std::move(job.reduced));
     jobs_.remove_if([&job](const Job& j) { return &j == &job; });
     job_done_.notify_all();
@@ -171,6 +205,11 @@ void Animation::RunHelper() {
         job_ready_.wait(lock, [&] { return stop_ || (job = NextStep()) != nullptr; });
         if (stop_) return;
         RunStep(*job, lzw, lock);
+        if (image_ready_) {
+            lock.unlock();
+            image_ready_();
+            lock.lock();
+        }
     }
 }
 
@@ -179,9 +218,36 @@ void Animation::Wait() {
     job_done_.wait(lock, [this] { return jobs_.empty(); });
 }
 
+void Animation::Resync() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    resync_ = true;
+}
+
+bool Animation::WriteFinished(RecordingFile& file) {
+    const std::vector<uint32_t> global = global_colors();
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (records_.size() > 1 && records_.front().ready) {
+        // Helpers only touch records that are not ready, and the encoder
+        // thread only the newest: the front one may be written unlocked.
+        const FrameRecord& front = records_.front();
+        lock.unlock();
+        const bool ok = file.Append(front, global, width_, height_);
+        lock.lock();
+        if (!ok) return false;
+        records_.pop_front();
+        ++written_;
+    }
+    return true;
+}
+
+const FrameRecord* Animation::Newest() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return records_.empty() ? nullptr : &records_.back();
+}
+
 size_t Animation::image_count() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return records_.size();
+    return size_t(written_) + records_.size();
 }
 
 std::vector<uint32_t> Animation::global_colors() const {

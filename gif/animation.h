@@ -1,11 +1,13 @@
 #pragma once
 // The frame-by-frame state of one recording: what the viewer shows now and
-// the images encoded so far. Push is called from one thread (the encoder
-// thread); images that need colour reduction, the slow part, are encoded on
-// helper threads meanwhile, as they depend on nothing but their own pixels.
+// the images encoded but not yet written to the recording file. Push is
+// called from one thread (the encoder thread); images that need colour
+// reduction, the slow part, are encoded on helper threads meanwhile, as they
+// depend on nothing but their own pixels.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -14,6 +16,7 @@
 
 #include "gif/frame_encoder.h"
 #include "gif/gif_writer.h"
+#include "gif/recording_file.h"
 #include "gif/screen_pool.h"
 #include "image/picture.h"
 
@@ -29,6 +32,8 @@ public:
     // Where screens go when no longer needed, and where new ones come
     // from; none by default.
     void SetPool(std::shared_ptr<ScreenPool> pool) { pool_ = std::move(pool); }
+    // Called on a helper thread whenever it has finished an image.
+    void SetImageReady(std::function<void()> ready) { image_ready_ = std::move(ready); }
     // A zero size takes the size of the first frame.
     void Start(int width, int height);
     // Adds a frame. `delay_cs` is how long the frame before it was shown; it
@@ -39,14 +44,27 @@ public:
     // `opaque`: every pixel's alpha is 0xFF already, as image::DecodeBmp
     // makes it, which saves a pass over the picture.
     void Push(image::Picture picture, int64_t delay_cs, bool opaque = false);
-    // Waits for the helper threads; records() is complete afterwards.
+    // Push in its two steps: the time first, which cannot fail.
+    void AddTime(int64_t delay_cs);
+    void Draw(image::Picture picture, bool opaque);
+    // Waits for the helper threads; every image is encoded afterwards.
     void Wait();
+    // After a frame that could not be encoded: what the viewer shows is no
+    // longer known, so the next frame is written whole.
+    void Resync();
+
+    // Writes the images whose display time is final (all but the newest) to
+    // `file`, in order, as far as they are encoded. False when writing
+    // fails; the images stay to be written again.
+    bool WriteFinished(RecordingFile& file);
+    // The newest image, which WriteFinished keeps back; null if none. Call
+    // after Wait.
+    const FrameRecord* Newest();
 
     int width() const { return width_; }
     int height() const { return height_; }
     // The global colour table as built so far, padded to the entries images may use.
     std::vector<uint32_t> global_colors() const;
-    std::deque<FrameRecord>& records() { return records_; }
     size_t image_count();
 
 private:
@@ -55,9 +73,9 @@ private:
     using Screen = std::shared_ptr<const std::vector<uint32_t>>;
     // Reduced images take two steps (see FrameEncoder::Reduce): quantizing
     // runs for one lane's images in order, coding for any image at any time.
-    enum class Step { Quantize, Quantizing, Code, Coding };
+    enum class Step { Quantize, Quantizing, Code, Coding, Failed };
     struct Job {
-        size_t record = 0;
+        uint64_t record = 0;  // its image's number in the animation
         int lane = 0;
         Rect placed;
         bool any_same = false;
@@ -87,13 +105,16 @@ private:
     bool started_ = false;
     bool any_frame_ = false;
     std::shared_ptr<ScreenPool> pool_;
+    std::function<void()> image_ready_;
     Screen canvas_;  // what the viewer shows: 0 where nothing has been drawn yet
     FrameEncoder encoder_;
     GlobalPalette global_;
 
     std::mutex mutex_;  // guards records_ and the jobs
     std::condition_variable job_ready_, job_done_;
-    std::deque<FrameRecord> records_;
+    std::deque<FrameRecord> records_;  // not yet written, oldest first
+    uint64_t written_ = 0;             // images written before records_.front()
+    bool resync_ = false;              // a helper could not encode an image
     std::list<Job> jobs_;  // in the order of their images; a job leaves once coded
     FrameEncoder lanes_[kLanes];
     bool lane_busy_[kLanes] = {};

@@ -1,6 +1,7 @@
 #include "gif/gif_encoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -9,8 +10,8 @@
 #include <vector>
 
 #include "gif/animation.h"
-#include "gif/frame_encoder.h"
-#include "gif/gif_writer.h"
+#include "gif/memory_file.h"
+#include "gif/recording_file.h"
 #include "image/bmp.h"
 
 namespace gif {
@@ -23,38 +24,18 @@ constexpr size_t kQueueDepth = 3;
 constexpr size_t kSpareScreens = 2;
 // Display time of the newest frame when Finish was not called.
 constexpr int64_t kDefaultLastDelayCs = 10;
-constexpr const char* kTempSuffix = ".part";
-
-bool DecodeBmpFile(const std::string& path, image::Picture& picture) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::vector<uint8_t> bytes;
-    uint8_t buf[1 << 16];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok && image::DecodeBmp(bytes.data(), bytes.size(), picture);
-}
 
 }  // namespace
-
-std::vector<uint8_t> JoinSpans(const ByteSpans& parts) {
-    size_t total = 0;
-    for (const ByteSpan& part : parts) total += part.size;
-    std::vector<uint8_t> joined;
-    joined.reserve(total);
-    for (const ByteSpan& part : parts) joined.insert(joined.end(), part.data, part.data + part.size);
-    return joined;
-}
 
 const char* StatusText(Status s) {
     switch (s) {
         case Status::Ok: return "ok";
         case Status::NotBegun: return "no animation begun";
         case Status::BadImage: return "frame is not a readable image";
-        case Status::SizeMismatch: return "frame size cannot be placed";
+        case Status::FrameFailed: return "a frame could not be encoded";
+        case Status::ScratchFailed: return "the recording file could not be written";
         case Status::WriteFailed: return "file could not be written";
+        case Status::TargetExists: return "a file is there already";
     }
     return "unknown status";
 }
@@ -67,12 +48,14 @@ struct GifEncoder::Impl {
     };
 
     FileDecoder decoder;
-    FileSink sink = DefaultFileSink();
+    FileSink sink;
+    std::function<void(uint64_t)> frame_hook;
 
     // Caller side.
     GifHeaderInfo header;
     bool begun = false;
     Status error = Status::Ok;
+    platform::FileError save_error = platform::FileError::None;
     uint64_t frames_in = 0;
     bool have_tail = false;
     int64_t tail_cs = 0;
@@ -83,15 +66,78 @@ struct GifEncoder::Impl {
     std::deque<Job> queue;
     bool busy = false;
     bool stop = false;
+    bool write_pending = false;  // see ImageReady
     std::thread worker;
     std::shared_ptr<ScreenPool> pool = std::make_shared<ScreenPool>(kSpareScreens);
     std::unique_ptr<Animation> animation;  // from Begin on; caller touches it only while the thread is idle
+    // Where the images go; touched by the encoder thread, and by the caller
+    // only while that is idle.
+    std::unique_ptr<platform::RandomAccessFile> scratch;
+    std::unique_ptr<platform::RandomAccessFile> abandoned;  // a scratch file that failed, kept for recovery
+    RecordingFile out;
+    uint64_t frames_pushed = 0;
+    // Set by the encoder thread, read by the caller.
+    std::atomic<bool> frame_failed{false}, scratch_failed{false};
 
-    ~Impl() { StopWorker(); }
+    ~Impl() {
+        StopWorker();
+        DropFiles();
+    }
+
+    void DropFiles() {
+        if (scratch) scratch->Remove();
+        if (abandoned) abandoned->Remove();
+        scratch.reset();
+        abandoned.reset();
+    }
+
+    void OpenScratch(const GifHeaderInfo& h) {
+        try {
+            if (sink.create_scratch) scratch = sink.create_scratch();
+        } catch (const std::exception&) {
+            scratch.reset();
+        }
+        if (scratch && out.Start(*scratch, h)) return;
+        if (scratch) scratch->Remove();
+        scratch = std::make_unique<MemoryFile>();
+        out.Start(*scratch, h);
+    }
+
+    // The recording file cannot be written (a full disk, a lost drive): the
+    // recording goes on in memory, starting from what the file holds. The
+    // file stays as it is, a GIF of the frames so far, until Reset.
+    bool MoveToMemory() {
+        scratch_failed = true;
+        if (dynamic_cast<MemoryFile*>(scratch.get())) return false;
+        try {
+            auto memory = std::make_unique<MemoryFile>();
+            std::vector<uint8_t> buffer(1 << 20);
+            for (uint64_t at = 0, size = scratch->Size(); at < size;) {
+                const size_t n = size_t(std::min<uint64_t>(buffer.size(), size - at));
+                if (!scratch->ReadAt(at, buffer.data(), n)) return false;
+                memory->WriteAt(at, buffer.data(), n);
+                at += n;
+            }
+            if (abandoned) abandoned->Remove();
+            abandoned = std::move(scratch);
+            scratch = std::move(memory);
+            out.Rebind(*scratch);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    // Writes the images whose time is final; on a failing file, to memory.
+    bool WriteOut() {
+        if (animation->WriteFinished(out)) return true;
+        return MoveToMemory() && animation->WriteFinished(out);
+    }
 
     std::unique_ptr<Animation> NewAnimation() {
         auto a = std::make_unique<Animation>();
         a->SetPool(pool);
+        a->SetImageReady([this] { ImageReady(); });
         return a;
     }
 
@@ -117,20 +163,63 @@ struct GifEncoder::Impl {
         if (worker.joinable()) worker.join();
     }
 
+    // An image finished on a helper thread: the encoder thread writes it
+    // out even if no frame follows for a while (a still screen).
+    void ImageReady() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            write_pending = true;
+        }
+        work_ready.notify_one();
+    }
+
     void Run() {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            work_ready.wait(lock, [this] { return stop || !queue.empty(); });
+            work_ready.wait(lock, [this] { return stop || !queue.empty() || write_pending; });
             if (stop) return;
+            if (queue.empty()) {
+                write_pending = false;
+                busy = true;
+                lock.unlock();
+                Write();
+                lock.lock();
+                busy = false;
+                if (queue.empty()) idle.notify_all();
+                continue;
+            }
             Job job = std::move(queue.front());
             queue.pop_front();
             busy = true;
             space_free.notify_one();
             lock.unlock();
-            animation->Push(std::move(job.picture), job.delay_cs, job.opaque);
+            Encode(std::move(job));
             lock.lock();
             busy = false;
             if (queue.empty()) idle.notify_all();
+        }
+    }
+
+    // A frame that cannot be encoded (out of memory) is left out; its time
+    // stays with the frame before it. The recording goes on.
+    void Encode(Job job) {
+        animation->AddTime(job.delay_cs);
+        try {
+            const uint64_t number = frames_pushed++;
+            if (frame_hook) frame_hook(number);
+            animation->Draw(std::move(job.picture), job.opaque);
+        } catch (const std::exception&) {
+            frame_failed = true;
+            animation->Resync();
+        }
+        Write();
+    }
+
+    void Write() {
+        try {
+            WriteOut();
+        } catch (const std::exception&) {
+            scratch_failed = true;
         }
     }
 
@@ -187,22 +276,28 @@ void GifEncoder::Reset() {
     d.header = GifHeaderInfo{};
     d.begun = false;
     d.error = Status::Ok;
+    d.save_error = platform::FileError::None;
+    d.frame_failed = d.scratch_failed = false;
     d.frames_in = 0;
     d.have_tail = false;
     d.tail_cs = 0;
     d.animation.reset();
+    d.DropFiles();
     d.pool->Clear();
 }
 
 Status GifEncoder::Begin(const GifHeaderInfo& header) {
     Impl& d = *impl_;
     d.StopWorker();
+    d.DropFiles();
     d.header = header;
     d.frames_in = 0;
+    d.frames_pushed = 0;
     d.have_tail = false;
     d.animation = d.NewAnimation();
     d.pool->Clear();
     d.animation->Start(header.width, header.height);
+    d.OpenScratch(header);
     d.begun = true;
     d.StartWorker();
     return Status::Ok;
@@ -220,14 +315,9 @@ Status GifEncoder::AddFrameFromFile(const GifFrameInfo& info, const std::string&
     Impl& d = *impl_;
     if (Status s = d.Check(); s != Status::Ok) return d.Fail(s);
     std::optional<image::Picture> picture;
-    if (d.decoder) {
-        picture = d.decoder(path);
-    } else {
-        picture = d.Spare();
-        if (!DecodeBmpFile(path, *picture)) picture.reset();
-    }
+    if (d.decoder) picture = d.decoder(path);
     if (!picture || picture->empty()) return d.Skip(info);
-    return d.Add(info, std::move(*picture), !d.decoder);
+    return d.Add(info, std::move(*picture), false);
 }
 
 Status GifEncoder::AddPicture(const GifFrameInfo& info, image::Picture picture) {
@@ -246,7 +336,7 @@ Status GifEncoder::Finish(int64_t last_delay_cs) {
     return Status::Ok;
 }
 
-Status GifEncoder::Save(const std::string& path) {
+Status GifEncoder::Save(const std::string& path, platform::Existing existing) {
     Impl& d = *impl_;
     if (Status s = d.Check(); s != Status::Ok) return d.Fail(s);
     d.WaitIdle();
@@ -254,40 +344,46 @@ Status GifEncoder::Save(const std::string& path) {
     d.pool->Clear();  // a saved recording keeps no spare screens
 
     const int64_t tail = d.have_tail ? std::max<int64_t>(d.tail_cs, 0) : kDefaultLastDelayCs;
-    GifHeaderInfo header = d.header;
-    header.width = uint16_t(d.animation->width());
-    header.height = uint16_t(d.animation->height());
-    GifPieces file;
-    std::deque<FrameRecord> placeholder;
-    std::deque<FrameRecord>& records = d.animation->records();
-    if (records.empty()) {
-        // Decoders refuse a file without images: one transparent screen.
-        placeholder.resize(1);
-        const EncodedImage image =
-            FrameEncoder::Transparent(Rect{0, 0, std::max<int>(header.width, 1), std::max<int>(header.height, 1)});
-        if (header.width == 0 || header.height == 0) header.width = header.height = 1;
-        placeholder[0].image = image.bytes;
-        placeholder[0].transparent = true;
-        placeholder[0].delay_cs = tail;
-        WriteGif(header, {}, placeholder, file);
-    } else {
-        records.back().delay_cs += tail;
-        WriteGif(header, d.animation->global_colors(), records, file);
-        records.back().delay_cs -= tail;
+    int width = d.animation->width(), height = d.animation->height();
+    std::vector<uint32_t> global;
+    try {
+        if (!d.WriteOut()) return d.Fail(Status::ScratchFailed);
+        const FrameRecord* newest = d.animation->Newest();
+        if (newest) {
+            global = d.animation->global_colors();
+        } else if (width == 0 || height == 0) {
+            width = height = 1;  // decoders refuse a file without images: one transparent pixel
+        }
+        if (!d.out.Seal(newest, tail, global, width, height) &&
+            !(d.MoveToMemory() && d.out.Seal(newest, tail, global, width, height)))
+            return d.Fail(Status::ScratchFailed);
+    } catch (const std::exception&) {
+        return d.Fail(Status::ScratchFailed);
     }
 
-    const std::string temp = path + kTempSuffix;
-    if (!d.sink.write_file || !d.sink.replace_file) return d.Fail(Status::WriteFailed);
-    if (!d.sink.write_file(temp, file.parts)) {
-        if (d.sink.remove_file) d.sink.remove_file(temp);
+    if (!d.sink.write_file) return d.Fail(Status::WriteFailed);
+    GifHeaderInfo header = d.header;
+    header.width = uint16_t(width);
+    header.height = uint16_t(height);
+    platform::FileError e = platform::FileError::Other;
+    try {
+        e = d.sink.write_file(path, *d.out.Finished(header, global, width, height), existing);
+    } catch (const std::exception&) {
+    }
+    if (e == platform::FileError::Exists && existing == platform::Existing::Keep) return Status::TargetExists;
+    if (e != platform::FileError::None) {
+        d.save_error = e;
         return d.Fail(Status::WriteFailed);
     }
-    if (!d.sink.replace_file(temp, path)) {
-        if (d.sink.remove_file) d.sink.remove_file(temp);
-        return d.Fail(Status::WriteFailed);
-    }
+    d.out.MarkSaved(true);
     return Status::Ok;
 }
+
+platform::FileError GifEncoder::save_error() const { return impl_->save_error; }
+
+std::string GifEncoder::scratch_path() const { return impl_->scratch ? impl_->scratch->Path() : std::string(); }
+
+void GifEncoder::SetFrameHook(std::function<void(uint64_t)> hook) { impl_->frame_hook = std::move(hook); }
 
 image::Picture GifEncoder::SparePicture() { return impl_->Spare(); }
 
@@ -300,6 +396,12 @@ uint64_t GifEncoder::frames_out() const {
     return impl_->animation->image_count();
 }
 
-Status GifEncoder::error() const { return impl_->error; }
+Status GifEncoder::error() const {
+    const Impl& d = *impl_;
+    if (d.error != Status::Ok) return d.error;
+    if (d.scratch_failed) return Status::ScratchFailed;
+    if (d.frame_failed) return Status::FrameFailed;
+    return Status::Ok;
+}
 
 }  // namespace gif

@@ -9,9 +9,12 @@
 // next AddFrame (or Finish) tells it how long that frame lasted. The delay given
 // with the very first frame has no frame to apply to and is ignored.
 //
-// AddFrame returns at once: decoding, diffing and LZW run on an encoder thread.
-// Save waits for pending work and writes to a temporary file that is renamed
-// over the target only when complete.
+// AddFrame returns at once: diffing and LZW run on an encoder thread. Each
+// image goes into the recording file (see FileSink) as soon as its time is
+// known, so memory stays flat however long the recording, and a recording
+// cut short by a crash is still a GIF on disk. Save waits for pending work,
+// then writes the GIF from the recording file to a new file moved into
+// place in one step, so a failed save never leaves a truncated GIF.
 //
 // Errors are remembered (error() reports the first one until the next Reset())
 // but never block later calls: a bad frame is skipped and the recording goes
@@ -25,6 +28,7 @@
 #include <string>
 
 #include "image/picture.h"
+#include "platform/file_io.h"
 
 namespace gif {
 
@@ -45,8 +49,10 @@ enum class Status {
     Ok,
     NotBegun,        // AddFrame/Finish/Save before Begin
     BadImage,        // bytes or file that do not decode to a picture
-    SizeMismatch,    // (reserved) frame size cannot be placed
-    WriteFailed,     // the file could not be written or renamed
+    FrameFailed,     // a frame could not be encoded (out of memory): left out, its time kept
+    ScratchFailed,   // the recording file could not be written: kept in memory from then on
+    WriteFailed,     // the file could not be written or moved into place
+    TargetExists,    // Save with Existing::Keep found a file at the path
 };
 
 const char* StatusText(Status s);
@@ -55,28 +61,19 @@ const char* StatusText(Status s);
 // caller so that this library needs no OS or codec of its own.
 using FileDecoder = std::function<std::optional<image::Picture>(const std::string& path)>;
 
-// Writes bytes to a temporary path and renames them over the target.
-// The default uses the C library; Windows callers pass one built on the W API
-// so that paths in any language work.
-// The bytes of a file in order, as pieces that stay valid during the call:
-// a recording is written straight from its encoded images, never copied
-// into one buffer first.
-struct ByteSpan {
-    const uint8_t* data;
-    size_t size;
-};
-using ByteSpans = std::vector<ByteSpan>;
-// The pieces joined, for sinks that take one buffer.
-std::vector<uint8_t> JoinSpans(const ByteSpans& parts);
-
+// Where a recording is kept while it is made, and how a finished file is
+// written: supplied by the caller, so that this library knows no operating
+// system.
 struct FileSink {
-    std::function<bool(const std::string& path, const ByteSpans& parts)> write_file;
-    std::function<bool(const std::string& from, const std::string& to)> replace_file;
-    std::function<void(const std::string& path)> remove_file;
+    // A new, unique file for the recording being made. Without one (null,
+    // or no function) the recording is kept in memory.
+    std::function<std::unique_ptr<platform::RandomAccessFile>()> create_scratch;
+    // Writes all of `bytes` as the file at `path`, under a temporary name
+    // moved into place when complete; FileError::None on success.
+    std::function<platform::FileError(const std::string& path, platform::ByteSource& bytes,
+                                      platform::Existing existing)>
+        write_file;
 };
-
-// The C library on most systems; CreateFileW/MoveFileExW on Windows.
-FileSink DefaultFileSink();
 
 class GifEncoder {
 public:
@@ -111,7 +108,17 @@ public:
     Status Finish(int64_t last_delay_cs);
     // Writes the animation. An animation without frames is written as one
     // transparent frame of the header's size, so that decoders open it.
-    Status Save(const std::string& path);
+    // With Existing::Keep a file already at `path` stays and the result is
+    // TargetExists.
+    Status Save(const std::string& path, platform::Existing existing = platform::Existing::Replace);
+    // Why the last failed Save failed.
+    platform::FileError save_error() const;
+    // Where the recording is kept ("" before Begin).
+    std::string scratch_path() const;
+
+    // For tests: runs before each frame is encoded, on the encoder thread,
+    // with the frame's number; an exception from it fails that frame.
+    void SetFrameHook(std::function<void(uint64_t)> hook);
 
     bool begun() const;
     // Frames offered / frames that reached the file (identical ones merge).

@@ -1,7 +1,7 @@
 #pragma once
-// Lays out a GIF89a file from encoded images.
+// The blocks of a GIF89a file, laid out piece by piece so that a file can
+// be written as its images arrive.
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "gif/gif_encoder.h"
@@ -14,21 +14,24 @@ struct FrameRecord {
     bool transparent = false;
     uint8_t transparent_index = 0;
     int64_t delay_cs = 0;
+    bool ready = true;  // false while a helper thread is still encoding it
+    bool failed = false;  // could not be encoded: stands in as a transparent pixel
 };
 
-// A GIF file as pieces: the bytes written here (header, extensions,
-// trailer) and the images of the frame records, which stay where they are.
-struct GifPieces {
-    std::vector<uint8_t> glue;
-    std::vector<uint8_t> continuation;  // the image of continuation frames
-    ByteSpans parts;                    // valid while this and the records live
-};
+constexpr uint8_t kTrailer = 0x3B;
 
-// Header, loop and comment extensions, every frame with its graphic control
-// extension (disposal "do not dispose": each image paints over the last),
-// trailer. Delays go through PlanDelays.
-// `global` holds the global colour table (0xFFRRGGBB), empty for none.
-void WriteGif(const GifHeaderInfo& header, const std::vector<uint32_t>& global,
-              const std::deque<FrameRecord>& frames, GifPieces& file);
+// Bits of the global colour table written for `global` (0xFFRRGGBB): 0 for none.
+int GlobalTableBits(const std::vector<uint32_t>& global);
+// "GIF89a", the logical screen, and a global colour table of 2^table_bits
+// entries (none for 0) from `global`, padded with black.
+void PutHeader(int width, int height, const std::vector<uint32_t>& global, int table_bits, std::vector<uint8_t>& out);
+// The loop and comment extensions the header asks for.
+void PutExtensions(const GifHeaderInfo& header, std::vector<uint8_t>& out);
+// A frame's graphic control extension (disposal "do not dispose": each
+// image paints over the last), then comes its image.
+void PutControl(uint16_t delay, bool transparent, uint8_t index, std::vector<uint8_t>& out);
+// What follows a frame's image for the further delays of its plan:
+// transparent one-pixel frames that keep long times intact.
+void PutContinuations(const std::vector<uint16_t>& delays, std::vector<uint8_t>& out);
 
 }  // namespace gif

@@ -6,11 +6,13 @@
 // the routines build them; a backend maps them to its own file system.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "image/canvas.h"
+#include "platform/file_io.h"
 #include "image/picture.h"
 #include "ui/layout.h"
 
@@ -194,6 +196,25 @@ public:
     virtual bool MoveFileOver(const std::string& from, const std::string& to) = 0;
     // Sets the file's attributes to hidden and nothing else.
     virtual bool SetHiddenAttribute(const std::string& path) = 0;
+    // A new file `dir` + "\" + `prefix` + a unique part + `suffix`, created
+    // exclusively (never through an existing name or link) and held open
+    // (see RandomAccessFile). Null on failure, with the reason in `error`.
+    virtual std::unique_ptr<RandomAccessFile> CreateUniqueFile(const std::string& dir, const std::string& prefix,
+                                                               const std::string& suffix, FileError& error) = 0;
+    // Opens an existing file of ours, held as above. Null when another
+    // process holds it, or when it cannot be opened.
+    virtual std::unique_ptr<RandomAccessFile> OpenHeldFile(const std::string& path) = 0;
+    // Writes all of `bytes` into a new unique file beside `path`, then moves
+    // it to `path` in one step: replacing a file there (Existing::Replace)
+    // or failing with FileError::Exists (Existing::Keep). A folder or device
+    // at `path` is never replaced. On failure `path` is as it was and no
+    // temporary file is left.
+    virtual FileError WriteFileAtomically(const std::string& path, ByteSource& bytes, Existing existing) = 0;
+    // Names of the files in `dir` that start with `prefix` and end with `suffix`.
+    virtual std::vector<std::string> FindFiles(const std::string& dir, const std::string& prefix,
+                                               const std::string& suffix) = 0;
+    // The user's folder for temporary files, without a trailing backslash.
+    virtual std::string TempDirectory() const = 0;
 
     // Text in code page 936. Encoding fails (nullopt) for text that the code
     // page cannot hold, rather than substituting other characters.

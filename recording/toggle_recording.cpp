@@ -3,6 +3,7 @@
 #include <string>
 
 #include "recording/frame_interval.h"
+#include "recording/recording_files.h"
 
 namespace recording {
 
@@ -57,17 +58,27 @@ void Start(app::Globals& g) {
     w.时钟1.SetInterval(static_cast<int32_t>(FrameIntervalMs(w)));
 }
 
-// Saves into the storage directory under the lowest free number. When that
-// fails (a missing or read-only directory, a full disk) the recording is not
-// dropped: the user is asked where to put it instead.
+// Saves into the storage directory under the lowest free number, never over
+// a file that another copy saved meanwhile. When that fails (a missing or
+// read-only directory, a full disk) the recording is not dropped: the user
+// is told why and asked where to put it instead.
 void AutoSave(app::Globals& g) {
-    for (long long n = 0;; ++n) {
-        g.os.ProcessPendingEvents();
-        std::string path = g.storageDir + "\\tovrik" + std::to_string(n) + ".GIF";
-        if (g.os.PathExists(path)) continue;
-        if (g.GifAnimation->Save(path) != gif::Status::Ok) SaveAs(g);
-        return;
-    }
+    platform::FileError error = platform::FileError::None;
+    const std::string saved = WriteUnderNextNumber(
+        g,
+        [&g](const std::string& path) {
+            const gif::Status s = g.GifAnimation->Save(path, platform::Existing::Keep);
+            if (s == gif::Status::TargetExists) return platform::FileError::Exists;
+            if (s == gif::Status::Ok) return platform::FileError::None;
+            const platform::FileError e = g.GifAnimation->save_error();
+            return e == platform::FileError::None ? platform::FileError::Other : e;
+        },
+        error);
+    if (!saved.empty()) return;
+    g.os.ShowMessage("GIF图片未能自动保存到文件夹：\r\n" + g.storageDir + "\r\n原因：" + ReasonText(error) +
+                         "\r\n请在接下来的对话框中选择保存位置。",
+                     0x30, kSaveFailedTitle);
+    SaveAs(g);
 }
 
 void Stop(app::Globals& g) {

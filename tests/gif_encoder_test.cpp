@@ -34,7 +34,7 @@ enum class Feed { Picture, Bmp, Spare };
 // Runs a whole recording and returns the file it saves.
 std::vector<uint8_t> RecordFile(const std::vector<Input>& frames, std::optional<int64_t> finish,
                                 gif::GifHeaderInfo header, Feed feed = Feed::Picture, gif::GifEncoder* used = nullptr) {
-    gif::GifEncoder local;
+    giftest::FileEncoder local;
     gif::GifEncoder& enc = used ? *used : local;
     enc.Reset();
     EXPECT_EQ(enc.Begin(header), gif::Status::Ok);
@@ -279,7 +279,7 @@ TEST(GifEncoder, OnlyChangedAreaIsWritten) {
 }
 
 TEST(GifEncoder, FrameCounts) {
-    gif::GifEncoder enc;
+    giftest::FileEncoder enc;
     const gif::GifHeaderInfo header = HeaderOf(32, 32);
     Record(Repeats(), 3, header, Feed::Picture, &enc);
     EXPECT_EQ(enc.frames_in(), 7u);
@@ -327,7 +327,7 @@ TEST(GifEncoder, LongDelayKeepsPictureAndTotal) {
 }
 
 TEST(GifEncoder, FinishCalledTwiceKeepsTheLast) {
-    gif::GifEncoder enc;
+    giftest::FileEncoder enc;
     const gif::GifHeaderInfo header = HeaderOf(4, 4);
     ASSERT_EQ(enc.Begin(header), gif::Status::Ok);
     ASSERT_EQ(enc.AddPicture({}, Picture(4, 4, Rgb(9, 9, 9))), gif::Status::Ok);
@@ -546,7 +546,7 @@ TEST(GifEncoder, EveryWayOfFeedingGivesTheSameFile) {
     const std::vector<uint8_t> want = RecordFile(frames, 9, header, Feed::Picture);
     ASSERT_TRUE(giftest::DecodeGif(want).ok);
     EXPECT_EQ(RecordFile(frames, 9, header, Feed::Bmp), want);
-    gif::GifEncoder reused;
+    giftest::FileEncoder reused;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         EXPECT_EQ(RecordFile(frames, 9, header, Feed::Spare, &reused), want);
@@ -554,7 +554,7 @@ TEST(GifEncoder, EveryWayOfFeedingGivesTheSameFile) {
 }
 
 TEST(GifEncoder, ResetWhileFramesAreInFlight) {
-    gif::GifEncoder enc;
+    giftest::FileEncoder enc;
     const gif::GifHeaderInfo header = HeaderOf(200, 150);
     for (int round = 0; round < 3; ++round) {
         ASSERT_EQ(enc.Begin(header), gif::Status::Ok);

@@ -28,34 +28,52 @@ std::string ReadText(const std::string& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// Records every file operation, then passes it on to the default sink.
+// Records every write, passes it on to the real files, and can make it fail
+// after part of the file was written.
 struct SpySink {
     std::vector<std::string> calls;
     bool fail_write = false;
-    bool fail_replace = false;
+
+    // Gives up after a few bytes, as a full disk would.
+    struct CutSource : platform::ByteSource {
+        platform::ByteSource& inner;
+        size_t left = 20;
+        explicit CutSource(platform::ByteSource& in) : inner(in) {}
+        bool Read(uint8_t* buffer, size_t capacity, size_t& got) override {
+            if (left == 0) return false;
+            if (!inner.Read(buffer, std::min(capacity, left), got)) return false;
+            left -= got;
+            return true;
+        }
+    };
 
     gif::FileSink Make() {
-        const gif::FileSink real = gif::DefaultFileSink();
         gif::FileSink sink;
-        sink.write_file = [this, real](const std::string& path, const gif::ByteSpans& parts) {
+        sink.create_scratch = [] { return platform::posix::CreateUniqueFile(giftest::TempDir(), "spy_", ".rec"); };
+        sink.write_file = [this](const std::string& path, platform::ByteSource& bytes, platform::Existing existing) {
             calls.push_back("write " + path);
-            const bool ok = real.write_file(path, parts);
-            return ok && !fail_write;  // a failure after part of the file exists
-        };
-        sink.replace_file = [this, real](const std::string& from, const std::string& to) {
-            calls.push_back("replace " + from + " " + to);
-            return !fail_replace && real.replace_file(from, to);
-        };
-        sink.remove_file = [this, real](const std::string& path) {
-            calls.push_back("remove " + path);
-            real.remove_file(path);
+            if (!fail_write) return platform::posix::WriteFileAtomically(path, bytes, existing);
+            CutSource cut(bytes);
+            return platform::posix::WriteFileAtomically(path, cut, existing);
         };
         return sink;
     }
 };
 
+// Files in the folder of `path` whose names start with its file name.
+std::vector<std::string> LeftBeside(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string name = path.substr(slash + 1);
+    std::vector<std::string> left;
+    for (const std::string& prefix : {name + ".", "." + name}) {
+        for (const std::string& found : platform::posix::FindFiles(path.substr(0, slash), prefix, ""))
+            left.push_back(found);
+    }
+    return left;
+}
+
 TEST(GifSave, EmptyAnimationOpens) {
-    gif::GifEncoder enc;
+    giftest::FileEncoder enc;
     ASSERT_EQ(enc.Begin(Header(200, 100)), gif::Status::Ok);
     const std::string path = giftest::TempPath("empty.gif");
     ASSERT_EQ(enc.Save(path), gif::Status::Ok);
@@ -73,17 +91,17 @@ TEST(GifSave, EmptyAnimationOpens) {
 }
 
 TEST(GifSave, CallsBeforeBeginWriteNothing) {
-    gif::GifEncoder enc;
+    giftest::FileEncoder enc;
     SpySink spy;
     enc.SetFileSink(spy.Make());
     const std::string path = giftest::TempPath("never.gif");
     EXPECT_EQ(enc.Save(path), gif::Status::NotBegun);
     EXPECT_FALSE(giftest::FileExists(path));
-    EXPECT_FALSE(giftest::FileExists(path + ".part"));
+    EXPECT_TRUE(LeftBeside(path).empty());
     EXPECT_TRUE(spy.calls.empty());
     EXPECT_FALSE(enc.begun());
 
-    gif::GifEncoder other;
+    giftest::FileEncoder other;
     const auto bmp = image::EncodeBmp(Picture(2, 2));
     EXPECT_EQ(other.AddFrame({}, bmp.data(), bmp.size()), gif::Status::NotBegun);
     EXPECT_EQ(other.Finish(5), gif::Status::NotBegun);
@@ -92,46 +110,37 @@ TEST(GifSave, CallsBeforeBeginWriteNothing) {
 }
 
 TEST(GifSave, FailedSaveLeavesTargetAlone) {
-    const struct {
-        const char* name;
-        bool fail_write, fail_replace;
-    } cases[] = {{"write fails", true, false}, {"rename fails", false, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = giftest::TempPath("target.gif");
-        WriteText(path, "the old recording");
-        gif::GifEncoder enc;
-        SpySink spy;
-        spy.fail_write = c.fail_write;
-        spy.fail_replace = c.fail_replace;
-        enc.SetFileSink(spy.Make());
-        ASSERT_EQ(enc.Begin(Header(16, 16)), gif::Status::Ok);
-        ASSERT_EQ(enc.AddPicture({}, Picture(16, 16, image::Rgb(1, 2, 3))), gif::Status::Ok);
-        EXPECT_EQ(enc.Save(path), gif::Status::WriteFailed);
-        EXPECT_EQ(ReadText(path), "the old recording");
-        EXPECT_FALSE(giftest::FileExists(path + ".part"));
-        ASSERT_FALSE(spy.calls.empty());
-        EXPECT_EQ(spy.calls.back(), "remove " + path + ".part");
-        EXPECT_EQ(enc.error(), gif::Status::WriteFailed);
+    const std::string path = giftest::TempPath("target.gif");
+    WriteText(path, "the old recording");
+    giftest::FileEncoder enc;
+    SpySink spy;
+    spy.fail_write = true;
+    enc.SetFileSink(spy.Make());
+    ASSERT_EQ(enc.Begin(Header(16, 16)), gif::Status::Ok);
+    ASSERT_EQ(enc.AddPicture({}, Picture(16, 16, image::Rgb(1, 2, 3))), gif::Status::Ok);
+    EXPECT_EQ(enc.Save(path), gif::Status::WriteFailed);
+    EXPECT_EQ(ReadText(path), "the old recording");
+    EXPECT_TRUE(LeftBeside(path).empty());
+    EXPECT_EQ(spy.calls, std::vector<std::string>{"write " + path});
+    EXPECT_EQ(enc.error(), gif::Status::WriteFailed);
 
-        // The recording survives: a retry elsewhere works, the error stays
-        // reported until Reset.
-        spy.fail_write = spy.fail_replace = false;
-        const std::string elsewhere = giftest::TempPath("retry.gif");
-        EXPECT_EQ(enc.Save(elsewhere), gif::Status::Ok);
-        EXPECT_EQ(giftest::DecodeGif(giftest::ReadFile(elsewhere)).images.size(), 1u);
-        EXPECT_EQ(enc.error(), gif::Status::WriteFailed);
-        enc.Reset();
-        EXPECT_EQ(enc.error(), gif::Status::Ok);
-        std::remove(path.c_str());
-        std::remove(elsewhere.c_str());
-    }
+    // The recording survives: a retry elsewhere works, the error stays
+    // reported until Reset.
+    spy.fail_write = false;
+    const std::string elsewhere = giftest::TempPath("retry.gif");
+    EXPECT_EQ(enc.Save(elsewhere), gif::Status::Ok);
+    EXPECT_EQ(giftest::DecodeGif(giftest::ReadFile(elsewhere)).images.size(), 1u);
+    EXPECT_EQ(enc.error(), gif::Status::WriteFailed);
+    enc.Reset();
+    EXPECT_EQ(enc.error(), gif::Status::Ok);
+    std::remove(path.c_str());
+    std::remove(elsewhere.c_str());
 }
 
 TEST(GifSave, ReplacesExistingFileAndSavesRepeatedly) {
     const std::string path = giftest::TempPath("again.gif");
     WriteText(path, "old");
-    gif::GifEncoder enc;
+    giftest::FileEncoder enc;
     ASSERT_EQ(enc.Begin(Header(8, 8)), gif::Status::Ok);
     ASSERT_EQ(enc.AddPicture({}, Picture(8, 8, image::Rgb(9, 0, 0))), gif::Status::Ok);
     ASSERT_EQ(enc.Save(path), gif::Status::Ok);
@@ -146,18 +155,18 @@ TEST(GifSave, ReplacesExistingFileAndSavesRepeatedly) {
     EXPECT_EQ(got.images.size(), 2u);
     ASSERT_EQ(got.shown.size(), 2u);
     EXPECT_EQ(got.shown[0].duration, 20);
-    EXPECT_FALSE(giftest::FileExists(path + ".part"));
+    EXPECT_TRUE(LeftBeside(path).empty());
     std::remove(path.c_str());
 }
 
 TEST(GifSave, MissingDirectoryFailsCleanly) {
-    gif::GifEncoder enc;
+    giftest::FileEncoder enc;
     ASSERT_EQ(enc.Begin(Header(8, 8)), gif::Status::Ok);
     EXPECT_EQ(enc.Save(giftest::TempPath("no/such/dir/x.gif")), gif::Status::WriteFailed);
 }
 
 TEST(GifSave, BadFrameIsSkippedButItsTimeKept) {
-    gif::GifEncoder enc;
+    giftest::FileEncoder enc;
     ASSERT_EQ(enc.Begin(Header(8, 8)), gif::Status::Ok);
     const auto a = image::EncodeBmp(Picture(8, 8, image::Rgb(1, 1, 1)));
     const auto b = image::EncodeBmp(Picture(8, 8, image::Rgb(2, 2, 2)));
@@ -185,7 +194,7 @@ TEST(GifSave, BadFrameIsSkippedButItsTimeKept) {
 }
 
 TEST(GifSave, FramesFromFilesThroughTheDecoder) {
-    gif::GifEncoder enc;
+    giftest::FileEncoder enc;
     std::vector<std::string> asked;
     enc.SetFileDecoder([&asked](const std::string& path) -> std::optional<Picture> {
         asked.push_back(path);

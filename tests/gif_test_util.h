@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "gif/gif_encoder.h"
 #include "image/picture.h"
+#include "platform/posix/files.h"
 
 namespace giftest {
 
@@ -146,13 +148,29 @@ inline bool FileExists(const std::string& path) {
     return f != nullptr;
 }
 
+inline std::string TempDir() {
+    const char* dir = std::getenv("TMPDIR");
+    return dir ? dir : "/tmp";
+}
+
 // A fresh path under the system temporary directory.
 inline std::string TempPath(const std::string& name) {
     static int counter = 0;
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir ? dir : "/tmp") + "/tovrik_gif_test_" + std::to_string(::getpid()) + "_" +
+    return TempDir() + "/tovrik_gif_test_" + std::to_string(::getpid()) + "_" +
            std::to_string(counter++) + "_" + name;
 }
+
+// An encoder on real files: its recordings kept in the temporary
+// directory, its GIFs put in place in one step.
+class FileEncoder : public gif::GifEncoder {
+public:
+    FileEncoder() {
+        gif::FileSink sink;
+        sink.create_scratch = [] { return platform::posix::CreateUniqueFile(TempDir(), "tovrik_gif_test_", ".rec"); };
+        sink.write_file = platform::posix::WriteFileAtomically;
+        SetFileSink(std::move(sink));
+    }
+};
 
 // Peak signal-to-noise ratio over R, G, B of two pictures of one size.
 inline double Psnr(const image::Picture& a, const image::Picture& b) {

@@ -186,7 +186,8 @@ TEST_F(Recording, FailedSaveKeepsTheAnimationAndTellsTheUser) {
     os.Wait(500);
     os.PressHotKey();
     EXPECT_FALSE(os.PathExists("C:\\ro\\x.gif"));
-    ASSERT_EQ(os.messages.size(), 1u);
+    // Why the automatic save failed, then that the chosen place failed too.
+    ASSERT_EQ(os.messages.size(), 2u);
     os.save_dialog_answers = {"C:\\app\\ok.gif"};
     ClickUnit("按钮保存");
     EXPECT_TRUE(Decode("C:\\app\\ok.gif").ok);

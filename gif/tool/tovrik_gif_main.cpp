@@ -1,11 +1,8 @@
 // tovrik-gif: encodes BMP frames into an animated GIF the way a recording
 // does, and prints what it took.
 //
-//   tovrik-gif [--delay CS] -o OUT.gif FRAME.bmp...
+//   tovrik-gif [--delay CS] [--progress N] -o OUT.gif FRAME.bmp...
 #include <chrono>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,13 +16,15 @@
 
 #include "gif/gif_encoder.h"
 #include "image/bmp.h"
+#include "platform/posix/files.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: tovrik-gif [--delay CS] -o OUT.gif FRAME.bmp...\n"
+    std::fprintf(stderr, "usage: tovrik-gif [--delay CS] [--progress N] -o OUT.gif FRAME.bmp...\n"
                          "  FRAME: 24- or 32-bit BMP files, all of one size, in order\n"
-                         "  --delay: display time of each frame in hundredths (default 10)\n");
+                         "  --delay: display time of each frame in hundredths (default 10)\n"
+                         "  --progress: print the time every N frames\n");
     return 2;
 }
 
@@ -73,6 +72,22 @@ private:
     size_t size_ = 0;
 };
 
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The recording is kept beside the output while it is made.
+gif::FileSink FilesBeside(const std::string& out_path) {
+    gif::FileSink sink;
+    sink.create_scratch = [folder = FolderOf(out_path)] {
+        return platform::posix::CreateUniqueFile(folder, ".tovrik-gif-", ".rec");
+    };
+    sink.write_file = platform::posix::WriteFileAtomically;
+    return sink;
+}
+
 // Bytes in a file, 0 if it cannot be read.
 size_t FileSize(const char* path) {
     struct stat st;
@@ -83,6 +98,7 @@ size_t FileSize(const char* path) {
 
 int main(int argc, char** argv) {
     long long delay = 10;
+    long long progress = 0;
     const char* out_path = nullptr;
     std::vector<const char*> frames;
     for (int i = 1; i < argc; ++i) {
@@ -90,6 +106,10 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             delay = std::strtoll(argv[++i], &end, 10);
             if (!end || *end || delay < 0) return Usage();
+        } else if (!std::strcmp(argv[i], "--progress") && i + 1 < argc) {
+            char* end = nullptr;
+            progress = std::strtoll(argv[++i], &end, 10);
+            if (!end || *end || progress < 1) return Usage();
         } else if (!std::strcmp(argv[i], "-o") && i + 1 < argc) {
             out_path = argv[++i];
         } else if (argv[i][0] == '-' && argv[i][1]) {
@@ -100,16 +120,9 @@ int main(int argc, char** argv) {
     }
     if (!out_path || frames.empty()) return Usage();
 
-#ifdef __GLIBC__
-    // Encoded images live until the file is written, among short-lived
-    // frame-sized buffers. glibc's sliding mmap threshold would put those
-    // buffers in the heap once freed, and the images then pin the holes
-    // they leave: with a fixed threshold big buffers always go back to the
-    // system, and 600 frames take no more memory than 60 plus the file.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
     const auto start = std::chrono::steady_clock::now();
     gif::GifEncoder encoder;
+    encoder.SetFileSink(FilesBeside(out_path));
     int width = 0, height = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
         const char* path = frames[i];
@@ -151,6 +164,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tovrik-gif: %s: %s\n", path, gif::StatusText(encoder.error()));
             return 1;
         }
+        if (progress > 0 && (i + 1) % size_t(progress) == 0)
+            std::printf("frame %zu seconds %.3f\n", i + 1,
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     encoder.Finish(delay);
     if (const gif::Status s = encoder.Save(out_path); s != gif::Status::Ok) {

@@ -11,11 +11,6 @@
 namespace fake {
 namespace {
 
-std::string ParentOf(const std::string& path) {
-    size_t slash = path.find_last_of('\\');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 std::optional<std::string> Convert(const char* to, const char* from, const std::string& in) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
@@ -32,6 +27,11 @@ std::optional<std::string> Convert(const char* to, const char* from, const std::
 }
 
 }  // namespace
+
+std::string ParentOf(const std::string& path) {
+    size_t slash = path.find_last_of('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
 
 uint32_t CoordinatePixel(int x, int y, int frame) {
     return 0xFF000000u | (uint32_t(x & 0xFF) << 16) | (uint32_t(y & 0xFF) << 8) | uint32_t(frame & 0xFF);

@@ -63,6 +63,9 @@ public:
     std::function<void()> while_dialog_open;
     bool disk_full = false;
     std::set<std::string> read_only_dirs;
+    std::string temp_dir = "C:\\temp";
+    // Files another running copy of the program holds open.
+    std::set<std::string> held_elsewhere;
     bool hot_key_taken = false;  // another program holds the key
 
     // ---- what happened
@@ -75,6 +78,7 @@ public:
     std::map<std::string, platform::Bytes> files;
     std::set<std::string> directories;
     std::set<std::string> hidden_files;
+    std::set<std::string> held_files;  // open through a RandomAccessFile of ours
     int64_t now_ms = 0;
     bool cleanup_ran = false;
 
@@ -129,6 +133,17 @@ public:
     bool WriteBytes(const std::string& path, const platform::Bytes& bytes) override;
     bool MoveFileOver(const std::string& from, const std::string& to) override;
     bool SetHiddenAttribute(const std::string& path) override;
+    std::unique_ptr<platform::RandomAccessFile> CreateUniqueFile(const std::string& dir, const std::string& prefix,
+                                                                 const std::string& suffix,
+                                                                 platform::FileError& error) override;
+    std::unique_ptr<platform::RandomAccessFile> OpenHeldFile(const std::string& path) override;
+    platform::FileError WriteFileAtomically(const std::string& path, platform::ByteSource& bytes,
+                                            platform::Existing existing) override;
+    std::vector<std::string> FindFiles(const std::string& dir, const std::string& prefix,
+                                       const std::string& suffix) override;
+    std::string TempDirectory() const override { return temp_dir; }
+    // Why a new file in `dir` cannot be written, or None.
+    platform::FileError WriteErrorIn(const std::string& dir) const;
     std::optional<std::string> ToCodePage936(const std::string& utf8) const override;
     std::optional<std::string> FromCodePage936(const std::string& bytes) const override;
     void ShowMessage(const std::string& text, uint32_t style, const std::string& title) override;
@@ -157,6 +172,9 @@ private:
     platform::WindowHandle last_handle_ = 0x100;
     bool in_modal_ = false;
 };
+
+// The folder part of a backslash path.
+std::string ParentOf(const std::string& path);
 
 // A synthetic screen: each pixel encodes its own (x, y) and a frame number,
 // so a wrong crop or a stale frame shows as wrong values.

@@ -110,6 +110,13 @@ public:
     bool WriteBytes(const std::string& path, const Bytes& bytes) override;
     bool MoveFileOver(const std::string& from, const std::string& to) override;
     bool SetHiddenAttribute(const std::string& path) override;
+    std::unique_ptr<RandomAccessFile> CreateUniqueFile(const std::string& dir, const std::string& prefix,
+                                                       const std::string& suffix, FileError& error) override;
+    std::unique_ptr<RandomAccessFile> OpenHeldFile(const std::string& path) override;
+    FileError WriteFileAtomically(const std::string& path, ByteSource& bytes, Existing existing) override;
+    std::vector<std::string> FindFiles(const std::string& dir, const std::string& prefix,
+                                       const std::string& suffix) override;
+    std::string TempDirectory() const override;
 
     std::optional<std::string> ToCodePage936(const std::string& utf8) const override;
     std::optional<std::string> FromCodePage936(const std::string& bytes) const override;

@@ -34,10 +34,12 @@ protected:
     void SelectInterval(int index) { main->Get<fake::FakeDropDownList>("组合框时钟周期").SetSelectedIndex(index); }
 
     // Files in a directory whose names start with `prefix`, sorted.
+    // The files a user sees in a folder: hidden ones left out.
     std::vector<std::string> FilesIn(const std::string& dir) {
         std::vector<std::string> names;
         for (auto& [path, bytes] : os.files)
-            if (path.rfind(dir + "\\", 0) == 0 && path.find('\\', dir.size() + 1) == std::string::npos)
+            if (path.rfind(dir + "\\", 0) == 0 && path.find('\\', dir.size() + 1) == std::string::npos &&
+                !os.hidden_files.count(path))
                 names.push_back(path.substr(dir.size() + 1));
         return names;
     }

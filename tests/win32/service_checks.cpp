@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gif/gif_encoder.h"
+#include "gif/memory_file.h"
 #include "image/bmp.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
@@ -90,9 +91,13 @@ void Snapshot(platform::win32::Win32Platform& os) {
 void EncoderSave(platform::win32::Win32Platform& os, const std::string& dir) {
     gif::GifEncoder encoder;
     gif::FileSink sink;
-    sink.write_file = [&](const std::string& p, const gif::ByteSpans& parts) { return os.WriteBytes(p, gif::JoinSpans(parts)); };
-    sink.replace_file = [&](const std::string& a, const std::string& b) { return os.MoveFileOver(a, b); };
-    sink.remove_file = [&](const std::string& p) { os.RemoveFile(p); };
+    sink.create_scratch = [&] {
+        platform::FileError error;
+        return os.CreateUniqueFile(dir, "~tovrik-", ".rec", error);
+    };
+    sink.write_file = [&](const std::string& p, platform::ByteSource& bytes, platform::Existing existing) {
+        return os.WriteFileAtomically(p, bytes, existing);
+    };
     encoder.SetFileSink(sink);
     const std::string target = dir + "\\录象.gif";
     os.WriteBytes(target, Bytes("older recording"));
@@ -102,10 +107,34 @@ void EncoderSave(platform::win32::Win32Platform& os, const std::string& dir) {
     encoder.Begin(header);
     encoder.AddPicture({10}, Bands());
     encoder.Finish(20);
+    const std::string scratch = encoder.scratch_path();
+    Check(scratch.rfind(dir + "\\~tovrik-", 0) == 0 && os.PathExists(scratch), "the recording is kept in a file of ours");
+    Check(os.OpenHeldFile(scratch) == nullptr, "a recording file being written cannot be taken by another");
+    Check(encoder.Save(target, platform::Existing::Keep) == gif::Status::TargetExists, "Keep leaves a file there");
+    Check(os.ReadBytes(target) == Bytes("older recording"), "the file there is untouched");
     Check(encoder.Save(target) == gif::Status::Ok, "the encoder saves over an existing file");
     auto bytes = os.ReadBytes(target);
     Check(bytes && bytes->size() > 6 && std::string(bytes->begin(), bytes->begin() + 6) == "GIF89a",
           "the saved file is the new GIF");
+    Check(os.FindFiles(dir, "~录象.gif", ".part").empty(), "no temporary file is left beside it");
+    const gif::Status fresh = encoder.Save(dir + "\\新录象.gif", platform::Existing::Keep);
+    std::printf("keep on a new name: %s (%s)\n", gif::StatusText(fresh), platform::win32::LastErrorText().c_str());
+    Check(fresh == gif::Status::Ok && os.PathExists(dir + "\\新录象.gif"), "Keep writes a new name");
+    encoder.Reset();
+    Check(!os.PathExists(scratch), "a reset removes the recording file");
+    auto left = os.OpenHeldFile(target);
+    Check(left != nullptr, "a file nobody holds can be opened held");
+
+    platform::FileError error = platform::FileError::None;
+    Check(os.CreateUniqueFile(dir + "\\missing", "x", ".rec", error) == nullptr &&
+              error == platform::FileError::NotFound,
+          "a missing folder is reported as missing");
+    Check(os.CreateUniqueFile(target, "x", ".rec", error) == nullptr && error == platform::FileError::NotAFolder,
+          "a file where the folder should be is reported as such");
+    gif::MemoryFile one;
+    platform::FileRangeSource none(one, 0, 0);
+    Check(os.WriteFileAtomically(dir, none, platform::Existing::Replace) == platform::FileError::NotRegular,
+          "a folder is never replaced by a file");
 }
 
 }  // namespace
