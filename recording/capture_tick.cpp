@@ -87,6 +87,7 @@ void CaptureTick(app::Globals& g) {
     g.tickRunning = false;
     // A stop pressed while this tick pumped events runs now, after its frame.
     RunDeferredToggle(g);
+    StopIfRecordingFileLost(g);
 }
 
 }  // namespace recording

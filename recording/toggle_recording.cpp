@@ -117,6 +117,15 @@ void ToggleRecording(app::Globals& g) {
     }
 }
 
+void StopIfRecordingFileLost(app::Globals& g) {
+    if (g.GifAnimation->error() != gif::Status::ScratchFailed) return;
+    if (g.mainWindow->按钮录象.Caption() == kIdleCaption || g.tickRunning || g.saving) return;
+    g.os.ShowMessage("录制文件无法继续写入（磁盘已满，或所在的驱动器不可用），录制已停止。\r\n"
+                     "已录制的内容在内存中，接下来保存。",
+                     0x30, "录制已停止");
+    ToggleRecording(g);
+}
+
 void RunDeferredToggle(app::Globals& g) {
     if (!g.toggleDeferred || g.tickRunning || g.saving) return;
     g.toggleDeferred = false;

@@ -14,6 +14,10 @@ void ToggleRecording(app::Globals& g);
 // Asks for a file name and saves the last recording there.
 void SaveAs(app::Globals& g);
 
+// Stops the recording, saying why, once its file can no longer be written
+// (a full disk, a lost drive); what was recorded is then saved from memory.
+void StopIfRecordingFileLost(app::Globals& g);
+
 // Runs a ToggleRecording that arrived while a tick or a stop was busy.
 void RunDeferredToggle(app::Globals& g);
 

@@ -12,67 +12,12 @@
 #include "gif/memory_file.h"
 #include "gif/recording_file.h"
 #include "tests/gif_test_util.h"
+#include "tests/support/watched_file.h"
 
 namespace {
 
 using image::Picture;
 using image::Rgb;
-
-// A recording file the test can look into while the encoder owns it, and
-// that can stop taking bytes as a full disk does.
-// The encoder writes on its own threads while the test looks: both go
-// through one lock.
-struct WatchedFile : platform::RandomAccessFile {
-    std::shared_ptr<gif::MemoryFile> file;
-    std::shared_ptr<bool> full;
-    std::shared_ptr<std::mutex> lock;
-    WatchedFile(std::shared_ptr<gif::MemoryFile> f, std::shared_ptr<bool> disk_full, std::shared_ptr<std::mutex> m)
-        : file(std::move(f)), full(std::move(disk_full)), lock(std::move(m)) {}
-    const std::string& Path() const override { return file->Path(); }
-    uint64_t Size() const override {
-        std::lock_guard<std::mutex> hold(*lock);
-        return file->Size();
-    }
-    bool WriteAt(uint64_t at, const uint8_t* data, size_t size) override {
-        std::lock_guard<std::mutex> hold(*lock);
-        return !*full && file->WriteAt(at, data, size);
-    }
-    bool ReadAt(uint64_t at, uint8_t* data, size_t size) const override {
-        std::lock_guard<std::mutex> hold(*lock);
-        return file->ReadAt(at, data, size);
-    }
-    bool Truncate(uint64_t size) override {
-        std::lock_guard<std::mutex> hold(*lock);
-        return !*full && file->Truncate(size);
-    }
-    bool Flush() override { return !*full; }
-    void Remove() override { removed = true; }
-    platform::FileError LastError() const override {
-        return *full ? platform::FileError::DiskFull : platform::FileError::None;
-    }
-    bool removed = false;
-};
-
-struct Watched {
-    std::shared_ptr<gif::MemoryFile> file = std::make_shared<gif::MemoryFile>();
-    std::shared_ptr<bool> full = std::make_shared<bool>(false);
-    std::shared_ptr<std::mutex> lock = std::make_shared<std::mutex>();
-
-    // A copy of the file as it is now.
-    gif::MemoryFile Now() const {
-        std::lock_guard<std::mutex> hold(*lock);
-        gif::MemoryFile copy;
-        copy.WriteAt(0, file->bytes().data(), file->bytes().size());
-        return copy;
-    }
-
-    void Attach(gif::GifEncoder& enc) {
-        gif::FileSink sink;
-        sink.create_scratch = [this] { return std::make_unique<WatchedFile>(file, full, lock); };
-        sink.write_file = platform::posix::WriteFileAtomically;
-        enc.SetFileSink(std::move(sink));
-    }
-};
 
 gif::GifHeaderInfo Header(int w, int h) {
     gif::GifHeaderInfo header;
@@ -98,16 +43,6 @@ Picture Frame(int i, int w = 48, int h = 32) {
 
 gif::FoundRecording Inspect(const gif::MemoryFile& file) { return gif::InspectRecording(file); }
 
-// Images coded on helper threads reach the file shortly after, with no
-// further frame needed: waits (bounded) until `frames` are there.
-bool WaitForFrames(const gif::GifEncoder& enc, const Watched& watched, int frames) {
-    for (int i = 0; i < 500; ++i) {
-        if (enc.frames_out() > 0 && Inspect(watched.Now()).frames >= frames) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 std::vector<uint8_t> Recovered(const gif::MemoryFile& file) {
     const gif::FoundRecording found = gif::InspectRecording(file);
     auto source = gif::RecoveredGif(file, found);
@@ -120,7 +55,7 @@ std::vector<uint8_t> Recovered(const gif::MemoryFile& file) {
 
 TEST(GifRecordingFile, IsAGifOfTheFinishedFramesWhileRecording) {
     giftest::FileEncoder enc;
-    Watched watched;
+    giftest::Watched watched;
     watched.Attach(enc);
     ASSERT_EQ(enc.Begin(Header(48, 32)), gif::Status::Ok);
     for (int i = 0; i < 12; ++i) {
@@ -159,12 +94,12 @@ TEST(GifRecordingFile, IsAGifOfTheFinishedFramesWhileRecording) {
 
 TEST(GifRecordingFile, AFileCutAnywhereRecoversItsCompleteFrames) {
     giftest::FileEncoder enc;
-    Watched watched;
+    giftest::Watched watched;
     watched.Attach(enc);
     ASSERT_EQ(enc.Begin(Header(48, 32)), gif::Status::Ok);
     for (int i = 0; i < 6; ++i) ASSERT_EQ(enc.AddPicture({10}, Frame(i)), gif::Status::Ok);
     ASSERT_EQ(enc.frames_out(), 6u);
-    ASSERT_TRUE(WaitForFrames(enc, watched, 5));
+    ASSERT_TRUE(giftest::WaitForFrames(enc, watched, 5));
     const std::vector<uint8_t> whole = watched.Now().bytes();
     const auto expected = giftest::DecodeGif(whole);
     ASSERT_TRUE(expected.ok);
@@ -218,11 +153,11 @@ TEST(GifRecordingFile, AFrameThatFailsIsLeftOutAndTheRecordingGoesOn) {
 
 TEST(GifRecordingFile, ADiskThatFillsUpKeepsTheRecordingInMemory) {
     giftest::FileEncoder enc;
-    Watched watched;
+    giftest::Watched watched;
     watched.Attach(enc);
     ASSERT_EQ(enc.Begin(Header(48, 32)), gif::Status::Ok);
     for (int i = 0; i < 4; ++i) ASSERT_EQ(enc.AddPicture({10}, Frame(i)), gif::Status::Ok);
-    ASSERT_TRUE(WaitForFrames(enc, watched, 3));
+    ASSERT_TRUE(giftest::WaitForFrames(enc, watched, 3));
     *watched.full = true;
     for (int i = 4; i < 8; ++i) ASSERT_EQ(enc.AddPicture({10}, Frame(i)), gif::Status::Ok);
     ASSERT_EQ(enc.Finish(10), gif::Status::Ok);
@@ -241,7 +176,7 @@ TEST(GifRecordingFile, ADiskThatFillsUpKeepsTheRecordingInMemory) {
 
 TEST(GifRecordingFile, FailedSaveKeepsTheRecordingFileForARetry) {
     giftest::FileEncoder enc;
-    Watched watched;
+    giftest::Watched watched;
     watched.Attach(enc);
     ASSERT_EQ(enc.Begin(Header(48, 32)), gif::Status::Ok);
     for (int i = 0; i < 4; ++i) ASSERT_EQ(enc.AddPicture({10}, Frame(i)), gif::Status::Ok);

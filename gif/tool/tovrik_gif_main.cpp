@@ -88,6 +88,20 @@ gif::FileSink FilesBeside(const std::string& out_path) {
     return sink;
 }
 
+const char* ReasonText(platform::FileError e) {
+    switch (e) {
+        case platform::FileError::NotFound: return "no such folder";
+        case platform::FileError::NotAFolder: return "a file stands where the folder should be";
+        case platform::FileError::AccessDenied: return "permission denied";
+        case platform::FileError::DiskFull: return "disk full";
+        case platform::FileError::Exists: return "a file is there already";
+        case platform::FileError::NotRegular: return "not a regular file (a link, folder or device); refused";
+        case platform::FileError::None:
+        case platform::FileError::Other: break;
+    }
+    return "cannot be written";
+}
+
 // Bytes in a file, 0 if it cannot be read.
 size_t FileSize(const char* path) {
     struct stat st;
@@ -170,7 +184,8 @@ int main(int argc, char** argv) {
     }
     encoder.Finish(delay);
     if (const gif::Status s = encoder.Save(out_path); s != gif::Status::Ok) {
-        std::fprintf(stderr, "tovrik-gif: %s: %s\n", out_path, gif::StatusText(s));
+        std::fprintf(stderr, "tovrik-gif: %s: %s\n", out_path,
+                     s == gif::Status::WriteFailed ? ReasonText(encoder.save_error()) : gif::StatusText(s));
         return 1;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

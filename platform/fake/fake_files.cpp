@@ -8,43 +8,47 @@
 namespace fake {
 namespace {
 
-// A file of the in-memory file system, open until closed or removed.
+// A file of the in-memory file system, open until closed or removed. The
+// encoder writes it on its own threads, so its bytes live here while it is
+// open and reach the file system's map when it is closed.
 class FakeFile : public platform::RandomAccessFile {
 public:
-    FakeFile(FakePlatform& os, std::string path) : os_(os), path_(std::move(path)) { os_.held_files.insert(path_); }
-    ~FakeFile() override { os_.held_files.erase(path_); }
+    FakeFile(FakePlatform& os, std::string path, platform::Bytes bytes)
+        : os_(os), path_(std::move(path)), bytes_(std::move(bytes)) {
+        os_.held_files.insert(path_);
+    }
+    ~FakeFile() override {
+        os_.held_files.erase(path_);
+        if (!removed_) os_.files[path_] = std::move(bytes_);
+    }
 
     const std::string& Path() const override { return path_; }
-    uint64_t Size() const override { return bytes().size(); }
+    uint64_t Size() const override { return bytes_.size(); }
     bool WriteAt(uint64_t offset, const uint8_t* data, size_t size) override {
-        platform::Bytes& b = os_.files[path_];
-        if (offset + size > b.size()) {
+        if (offset + size > bytes_.size()) {
             if (os_.disk_full) return Fail(platform::FileError::DiskFull);
-            b.resize(size_t(offset + size));
+            bytes_.resize(size_t(offset + size));
         }
-        if (size > 0) std::memcpy(b.data() + offset, data, size);
+        if (size > 0) std::memcpy(bytes_.data() + offset, data, size);
         return true;
     }
     bool ReadAt(uint64_t offset, uint8_t* data, size_t size) const override {
-        const platform::Bytes& b = bytes();
-        if (offset > b.size() || size > b.size() - offset) return false;
-        if (size > 0) std::memcpy(data, b.data() + offset, size);
+        if (offset > bytes_.size() || size > bytes_.size() - offset) return false;
+        if (size > 0) std::memcpy(data, bytes_.data() + offset, size);
         return true;
     }
     bool Truncate(uint64_t size) override {
-        os_.files[path_].resize(size_t(size));
+        bytes_.resize(size_t(size));
         return true;
     }
     bool Flush() override { return true; }
-    void Remove() override { os_.files.erase(path_); }
+    void Remove() override {
+        removed_ = true;
+        os_.files.erase(path_);
+    }
     platform::FileError LastError() const override { return error_; }
 
 private:
-    const platform::Bytes& bytes() const {
-        static const platform::Bytes kNone;
-        auto it = os_.files.find(path_);
-        return it == os_.files.end() ? kNone : it->second;
-    }
     bool Fail(platform::FileError e) {
         error_ = e;
         return false;
@@ -52,6 +56,8 @@ private:
 
     FakePlatform& os_;
     std::string path_;
+    platform::Bytes bytes_;
+    bool removed_ = false;
     platform::FileError error_ = platform::FileError::None;
 };
 
@@ -76,12 +82,12 @@ std::unique_ptr<platform::RandomAccessFile> FakePlatform::CreateUniqueFile(const
         path = dir + "\\" + prefix + std::to_string(++counter) + suffix;
     } while (PathExists(path));
     files[path];
-    return std::make_unique<FakeFile>(*this, path);
+    return std::make_unique<FakeFile>(*this, path, platform::Bytes());
 }
 
 std::unique_ptr<platform::RandomAccessFile> FakePlatform::OpenHeldFile(const std::string& path) {
     if (!files.count(path) || held_files.count(path) || held_elsewhere.count(path)) return nullptr;
-    return std::make_unique<FakeFile>(*this, path);
+    return std::make_unique<FakeFile>(*this, path, files[path]);
 }
 
 platform::FileError FakePlatform::WriteFileAtomically(const std::string& path, platform::ByteSource& bytes,
@@ -110,8 +116,10 @@ platform::FileError FakePlatform::WriteFileAtomically(const std::string& path, p
         temp->Remove();
         return platform::FileError::Exists;
     }
-    files[path] = std::move(files[temp->Path()]);
-    temp->Remove();
+    const std::string written = temp->Path();
+    temp.reset();  // closed: its bytes are in the map
+    files[path] = std::move(files[written]);
+    files.erase(written);
     hidden_files.erase(path);
     return platform::FileError::None;
 }

@@ -48,6 +48,7 @@ FakePlatform::FakePlatform() {
     screen = [this](int64_t) { return CoordinateScreen(screen_width, screen_height, 0); };
     directories.insert("C:");
     directories.insert(run_dir);
+    directories.insert(temp_dir);
 }
 
 FakePlatform::~FakePlatform() = default;

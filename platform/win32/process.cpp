@@ -118,11 +118,7 @@ Window& Win32Platform::LoadWindow(const ui::WindowLayout& layout, const std::fun
     windows_.push_back(std::make_unique<Win32Window>(*this, layout));
     Win32Window* window = windows_.back().get();
     window->Create();
-    if (created) {
-        EnterHandler();
-        created(*window);
-        LeaveHandler();
-    }
+    if (created) RunHandler([&] { created(*window); });
     window->Show();
     return *window;
 }
@@ -255,14 +251,21 @@ bool Win32Platform::RevokeHotKey(WindowHandle owner, int32_t id) {
     return true;
 }
 
+void Win32Platform::ReportFailure(const char* what) {
+    if (reporting_) return;  // one message at a time; the box runs its own loop
+    reporting_ = true;
+    const std::string text = what ? std::string("操作未能完成：") + what : std::string("内存不足，操作未能完成。");
+    MessageBoxW(MainHwnd(), Wide(text + "\r\n正在录制的内容已保存在录制文件中，程序继续运行。").c_str(), L"出错",
+                MB_OK | MB_ICONERROR);
+    reporting_ = false;
+}
+
 void Win32Platform::OnHotKey(HWND owner, WPARAM wparam, LPARAM lparam) {
     auto it = hot_keys_.find(static_cast<int32_t>(wparam));
     if (it == hot_keys_.end() || it->second.owner != owner) return;
     auto handler = it->second.receiver->onFeedback;
     if (!handler) return;
-    EnterHandler();
-    handler(static_cast<int32_t>(wparam), static_cast<int32_t>(lparam));
-    LeaveHandler();
+    RunHandler([&] { handler(static_cast<int32_t>(wparam), static_cast<int32_t>(lparam)); });
 }
 
 }  // namespace platform::win32

@@ -24,9 +24,7 @@ template <class F, class... Args>
 void Raise(Win32Window* window, const F& handler, Args... args) {
     if (!handler || window->destroyed()) return;
     F copy = handler;
-    window->os().EnterHandler();
-    copy(args...);
-    window->os().LeaveHandler();
+    window->os().RunHandler([&] { copy(args...); });
 }
 
 template <class Base>

@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -141,11 +143,24 @@ public:
     void OnHotKey(HWND owner, WPARAM wparam, LPARAM lparam);
     // The window is gone: free it once no handler of it runs any more.
     void Retire(Win32Window* window);
-    // Handlers run between Enter and Leave; windows retire when none runs.
-    void EnterHandler() { ++handler_depth_; }
-    void LeaveHandler() { --handler_depth_; }
+    // Runs a handler of the routines. Windows retire only while none runs.
+    // An exception never crosses the window procedure: the user is told,
+    // and the program (and a recording in progress) goes on.
+    template <class F>
+    void RunHandler(const F& handler) {
+        ++handler_depth_;
+        try {
+            handler();
+        } catch (const std::bad_alloc&) {
+            ReportFailure(nullptr);
+        } catch (const std::exception& e) {
+            ReportFailure(e.what());
+        }
+        --handler_depth_;
+    }
 
 private:
+    void ReportFailure(const char* what);
     bool Dispatch(MSG& msg);
     void FreeRetired();
     void RegisterClasses();
@@ -155,6 +170,7 @@ private:
     HFONT font_ = nullptr;
     bool com_ready_ = false;
     int handler_depth_ = 0;
+    bool reporting_ = false;
     std::vector<std::unique_ptr<Win32Window>> windows_;
     std::vector<std::unique_ptr<Win32Window>> retired_;
     std::vector<std::function<void()>> cleanups_;

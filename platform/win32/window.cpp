@@ -275,9 +275,7 @@ void Win32Window::Destroy() {
     if (destroyed_) return;
     if (onDestroying) {
         auto handler = onDestroying;
-        os_.EnterHandler();
-        handler();
-        os_.LeaveHandler();
+        os_.RunHandler(handler);
     }
     destroyed_ = true;
     for (const UnitEntry& entry : entries_)
@@ -395,9 +393,7 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
             if (!destroyed_) {
                 if (onDestroying) {
                     auto handler = onDestroying;
-                    os_.EnterHandler();
-                    handler();
-                    os_.LeaveHandler();
+                    os_.RunHandler(handler);
                 }
                 destroyed_ = true;
                 os_.Retire(this);

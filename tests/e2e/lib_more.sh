@@ -71,3 +71,9 @@ same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 # crop IMAGE WxH+X+Y OUT
 crop() { convert "$1" -crop "$2" +repage "$3"; }
 not_same() { ! same_pixels "$1" "$2"; }
+
+# start_recording WINDOW: F2, and the title says it records.
+start_recording() {
+    key "$1" F2
+    check "recording started" wait_title "$1" "录制中..." 10
+}
