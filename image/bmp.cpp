@@ -1,5 +1,6 @@
 #include "image/bmp.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace image {
@@ -274,10 +275,10 @@ std::vector<uint8_t> EncodeBmp(const Picture& picture) {
     const uint64_t w = uint64_t(picture.width > 0 ? picture.width : 0);
     const uint64_t h = uint64_t(picture.height > 0 ? picture.height : 0);
     const uint64_t image_bytes = w * h * 4;
-    // The file's size field has 32 bits; a picture that does not hold its
-    // own pixels is not read either.
-    if (54 + image_bytes > UINT32_MAX || picture.pixels.size() < w * h) return {};
     std::vector<uint8_t> out;
+    // The file's size field has 32 bits, and a 32-bit process holds less;
+    // a picture that does not hold its own pixels is not read either.
+    if (54 + image_bytes > std::min<uint64_t>(UINT32_MAX, out.max_size()) || picture.pixels.size() < w * h) return {};
     out.reserve(54 + size_t(image_bytes));
     out.push_back('B');
     out.push_back('M');

@@ -49,7 +49,8 @@ bool DecodeBmp(const uint8_t* data, size_t size, Picture& picture, BmpError* err
 
 // 32-bit bottom-up BI_RGB file with a BITMAPINFOHEADER; pixels stored as
 // they are in the picture (B, G, R, A bytes). Empty when the file would
-// exceed the format's 4 GiB or the picture lacks pixels for its size.
+// exceed the format's 4 GiB (or what this process can hold in one block)
+// or the picture lacks pixels for its size.
 std::vector<uint8_t> EncodeBmp(const Picture& picture);
 
 }  // namespace image
