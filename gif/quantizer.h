@@ -43,8 +43,11 @@ public:
     }
 
 private:
+    // A frame holds up to 65535 x 65535 pixels: the count fits 32 bits, a
+    // channel sum (count x 255) does not.
     struct Bin {
-        uint32_t count, r, g, b;
+        uint32_t count;
+        uint64_t r, g, b;
     };
     // Palette sorted by green, the heaviest channel: a search starts at the
     // nearest green and stops once green alone is farther than the best.
@@ -78,9 +81,9 @@ private:
         Bin& bin = bins_[key];
         if (bin.count == 0) used_.push_back(uint16_t(key));
         bin.count += count;
-        bin.r += ((color >> 16) & 255) * count;
-        bin.g += ((color >> 8) & 255) * count;
-        bin.b += (color & 255) * count;
+        bin.r += uint64_t((color >> 16) & 255) * count;
+        bin.g += uint64_t((color >> 8) & 255) * count;
+        bin.b += uint64_t(color & 255) * count;
     }
     struct Entry {
         int r, g, b, index;

@@ -1,5 +1,6 @@
 #include "image/bmp.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace image {
@@ -72,13 +73,21 @@ const char* BmpErrorText(BmpError e) {
     return "unknown error";
 }
 
-std::optional<Picture> DecodeBmp(const uint8_t* data, size_t size, BmpError* error) {
-    Picture picture;
-    if (!DecodeBmp(data, size, picture, error)) return std::nullopt;
-    return picture;
-}
+namespace {
 
-bool DecodeBmp(const uint8_t* data, size_t size, Picture& pic, BmpError* error) {
+// Everything the headers say, checked against the buffer before a pixel
+// is decoded or any memory is taken for them.
+struct Layout {
+    int64_t width = 0, height = 0;
+    bool top_down = false;
+    uint16_t bpp = 0;
+    uint32_t compression = 0;
+    uint64_t pixel_offset = 0, stride = 0;
+    Channel red, green, blue;
+    uint32_t palette[256];
+};
+
+bool ReadLayout(const uint8_t* data, size_t size, Layout& out, BmpError* error) {
     if (error) *error = BmpError::None;
     if (!data || size < kFileHeaderSize + 4) return Fail(BmpError::Truncated, error);
     if (data[0] != 'B' || data[1] != 'M') return Fail(BmpError::NotBmp, error);
@@ -105,7 +114,9 @@ bool DecodeBmp(const uint8_t* data, size_t size, Picture& pic, BmpError* error) 
 
     // Where the palette or the masks that follow a 40-byte header start.
     uint64_t after_header = kFileHeaderSize + uint64_t(info_size);
-    Channel red, green, blue;
+    Channel& red = out.red;
+    Channel& green = out.green;
+    Channel& blue = out.blue;
     bool paletted = false;
     switch (bpp) {
         case 1: case 4: case 8:
@@ -144,7 +155,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, Picture& pic, BmpError* error) 
             return Fail(BmpError::UnsupportedFormat, error);
     }
 
-    uint32_t palette[256];
+    uint32_t* palette = out.palette;
     uint32_t palette_count = 0;
     if (paletted) {
         const uint32_t max_colors = 1u << bpp;
@@ -161,6 +172,34 @@ bool DecodeBmp(const uint8_t* data, size_t size, Picture& pic, BmpError* error) 
     if (pixel_offset > size || stride * uint64_t(height) > size - pixel_offset)
         return Fail(BmpError::PixelsOutOfRange, error);
 
+    out.width = width;
+    out.height = height;
+    out.top_down = top_down;
+    out.bpp = bpp;
+    out.compression = compression;
+    out.pixel_offset = pixel_offset;
+    out.stride = stride;
+    return true;
+}
+
+}  // namespace
+
+std::optional<BmpInfo> ReadBmpInfo(const uint8_t* data, size_t size, BmpError* error) {
+    Layout layout;
+    if (!ReadLayout(data, size, layout, error)) return std::nullopt;
+    return BmpInfo{int(layout.width), int(layout.height), layout.bpp};
+}
+
+bool DecodeBmp(const uint8_t* data, size_t size, Picture& pic, BmpError* error) {
+    Layout layout;
+    if (!ReadLayout(data, size, layout, error)) return false;
+    const int64_t width = layout.width, height = layout.height;
+    const bool top_down = layout.top_down;
+    const uint16_t bpp = layout.bpp;
+    const uint32_t compression = layout.compression;
+    const uint64_t pixel_offset = layout.pixel_offset, stride = layout.stride;
+    const Channel &red = layout.red, &green = layout.green, &blue = layout.blue;
+    const uint32_t* palette = layout.palette;
     const int w = int(width);
     const size_t count = size_t(width) * size_t(height);
     pic.width = w;
@@ -226,34 +265,43 @@ bool DecodeBmp(const uint8_t* data, size_t size, Picture& pic, BmpError* error) 
     return true;
 }
 
+std::optional<Picture> DecodeBmp(const uint8_t* data, size_t size, BmpError* error) {
+    Picture picture;
+    if (!DecodeBmp(data, size, picture, error)) return std::nullopt;
+    return picture;
+}
+
 std::vector<uint8_t> EncodeBmp(const Picture& picture) {
-    const uint32_t w = uint32_t(picture.width);
-    const uint32_t h = uint32_t(picture.height);
-    const uint32_t image_bytes = w * h * 4;
+    const uint64_t w = uint64_t(picture.width > 0 ? picture.width : 0);
+    const uint64_t h = uint64_t(picture.height > 0 ? picture.height : 0);
+    const uint64_t image_bytes = w * h * 4;
     std::vector<uint8_t> out;
+    // The file's size field has 32 bits, and a 32-bit process holds less;
+    // a picture that does not hold its own pixels is not read either.
+    if (54 + image_bytes > std::min<uint64_t>(UINT32_MAX, out.max_size()) || picture.pixels.size() < w * h) return {};
     out.reserve(54 + size_t(image_bytes));
     out.push_back('B');
     out.push_back('M');
-    Put32(out, 54 + image_bytes);
+    Put32(out, uint32_t(54 + image_bytes));
     Put32(out, 0);
     Put32(out, 54);
     Put32(out, 40);
-    Put32(out, w);
-    Put32(out, h);  // positive: bottom-up rows
+    Put32(out, uint32_t(w));
+    Put32(out, uint32_t(h));  // positive: bottom-up rows
     Put16(out, 1);
     Put16(out, 32);
     Put32(out, kBiRgb);
-    Put32(out, image_bytes);
+    Put32(out, uint32_t(image_bytes));
     Put32(out, 2835);  // 72 dpi
     Put32(out, 2835);
     Put32(out, 0);
     Put32(out, 0);
     const size_t row_bytes = size_t(w) * 4;
     out.resize(54 + size_t(image_bytes));
-    for (uint32_t y = 0; y < h; ++y) {
+    for (size_t y = 0; y < h; ++y) {
         const uint32_t* src = &picture.pixels[size_t(h - 1 - y) * w];
         uint8_t* dst = out.data() + 54 + row_bytes * y;
-        for (uint32_t x = 0; x < w; ++x) {
+        for (size_t x = 0; x < w; ++x) {
             const uint32_t px = src[x];
             dst[4 * x] = uint8_t(px);
             dst[4 * x + 1] = uint8_t(px >> 8);

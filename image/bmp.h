@@ -33,6 +33,14 @@ const char* BmpErrorText(BmpError e);
 constexpr int kMaxBmpSide = 32768;
 constexpr uint64_t kMaxBmpPixels = uint64_t(1) << 27;
 
+// What the headers say, after every check DecodeBmp makes before it takes
+// memory for pixels: whether a file is worth decoding.
+struct BmpInfo {
+    int width = 0, height = 0;
+    int bits_per_pixel = 0;
+};
+std::optional<BmpInfo> ReadBmpInfo(const uint8_t* data, size_t size, BmpError* error = nullptr);
+
 std::optional<Picture> DecodeBmp(const uint8_t* data, size_t size, BmpError* error = nullptr);
 // The same into `picture`, reusing its pixel storage when it is large
 // enough (frame after frame of one size then costs no allocation). On
@@ -40,7 +48,9 @@ std::optional<Picture> DecodeBmp(const uint8_t* data, size_t size, BmpError* err
 bool DecodeBmp(const uint8_t* data, size_t size, Picture& picture, BmpError* error = nullptr);
 
 // 32-bit bottom-up BI_RGB file with a BITMAPINFOHEADER; pixels stored as
-// they are in the picture (B, G, R, A bytes).
+// they are in the picture (B, G, R, A bytes). Empty when the file would
+// exceed the format's 4 GiB (or what this process can hold in one block)
+// or the picture lacks pixels for its size.
 std::vector<uint8_t> EncodeBmp(const Picture& picture);
 
 }  // namespace image

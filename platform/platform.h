@@ -190,8 +190,14 @@ public:
     virtual bool MakeDirectory(const std::string& path) = 0;
     virtual bool RemoveFile(const std::string& path) = 0;
     virtual std::optional<Bytes> ReadBytes(const std::string& path) const = 0;
+    // The same for a file of at most `max_bytes`; a larger one is not read
+    // (nullopt, as for a missing or unreadable file).
+    virtual std::optional<Bytes> ReadSmallFile(const std::string& path, size_t max_bytes) const = 0;
     // Replaces the file's content (creating it).
     virtual bool WriteBytes(const std::string& path, const Bytes& bytes) = 0;
+    // Creates the file with the bytes, only if nothing is at the path yet.
+    // On failure it leaves no file of its own behind.
+    virtual bool CreateNewFile(const std::string& path, const Bytes& bytes) = 0;
     // Renames `from` over `to`, replacing `to` if it exists.
     virtual bool MoveFileOver(const std::string& from, const std::string& to) = 0;
     // Sets the file's attributes to hidden and nothing else.

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config python3
+  clang libclang-rt-14-dev
   libgtest-dev libgif-dev libjpeg-dev
   mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   wine wine32 wine64

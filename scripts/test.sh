@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the native unit and component
 # tests, our GIFs checked in four other decoders, the unit tests again under
-# AddressSanitizer and UBSan, then the end-to-end tests of the Windows
-# program under Wine + Xvfb.
+# AddressSanitizer and UBSan, a short run of each fuzz target, then the
+# end-to-end tests of the Windows program under Wine + Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,5 +16,7 @@ echo "== unit and component tests under AddressSanitizer and UBSan"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j"$(nproc)"
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 build/sanitize/tests/tovrik_tests --gtest_brief=1
+echo "== fuzz targets, 25 s each from their seed corpora"
+bash tests/fuzz/run.sh 25
 echo "== end-to-end tests (Wine + Xvfb)"
 bash tests/e2e/run.sh build/win32

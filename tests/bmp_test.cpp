@@ -210,6 +210,24 @@ TEST(Bmp, EncodeWritesBottomUp32BitAndReadsBack) {
     EXPECT_EQ(back->pixels, p.pixels);
 }
 
+TEST(Bmp, EncodeRefusesPicturesItCannotWrite) {
+    // Sizes whose file would pass the 32-bit size field (and whose byte
+    // count wraps in 32 bits), and pictures that lack their pixels: no
+    // bytes, and no pixel read.
+    struct Case {
+        int width, height;
+        size_t pixels;
+    };
+    for (const Case& c : {Case{32768, 32768, 0}, Case{65536, 16385, 0}, Case{65535, 65535, 0}, Case{3, 2, 5}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        image::Picture p;
+        p.width = c.width;
+        p.height = c.height;
+        p.pixels.assign(c.pixels, 0xFF000000u);
+        EXPECT_TRUE(image::EncodeBmp(p).empty());
+    }
+}
+
 BmpFile ValidEightBit() {
     BmpFile f;
     f.bpp = 8, f.width = 5, f.height = 3, f.palette = std::vector<uint32_t>(256, 0x123456);
@@ -311,6 +329,29 @@ TEST(Bmp, DamagedFilesAreRefused) {
         BmpError error = BmpError::None;
         EXPECT_FALSE(image::DecodeBmp(exact.get(), bytes.size(), &error).has_value());
         EXPECT_EQ(error, c.want) << image::BmpErrorText(error);
+        // The header check alone finds the same fault.
+        BmpError header_error = BmpError::None;
+        EXPECT_FALSE(image::ReadBmpInfo(exact.get(), bytes.size(), &header_error).has_value());
+        EXPECT_EQ(header_error, c.want);
+    }
+}
+
+TEST(Bmp, HeaderInfoTellsSizeAndDepthOfValidFiles) {
+    BmpFile one_bit;
+    one_bit.bpp = 1, one_bit.width = 9, one_bit.height = -2, one_bit.palette = {0, 0xFFFFFF};
+    one_bit.rows = std::vector<std::vector<uint8_t>>(2, std::vector<uint8_t>(2, 0xAA));
+    BmpFile eight = ValidEightBit();
+    struct Case {
+        BmpFile file;
+        int width, height, bits;
+    };
+    for (const Case& c : {Case{one_bit, 9, 2, 1}, Case{eight, 5, 3, 8}}) {
+        const auto bytes = Build(c.file);
+        const auto info = image::ReadBmpInfo(bytes.data(), bytes.size());
+        ASSERT_TRUE(info.has_value());
+        EXPECT_EQ(info->width, c.width);
+        EXPECT_EQ(info->height, c.height);
+        EXPECT_EQ(info->bits_per_pixel, c.bits);
     }
 }
 

@@ -94,4 +94,26 @@ TEST(GifQuantizer, MapFindsANearestEntryOfFewExactColours) {
     }
 }
 
+TEST(GifQuantizer, LargeFramesKeepTheirColours) {
+    // More pixels of one colour than 32-bit channel sums hold (255 * count
+    // over 2^32 from about 16.8 million), in frames of more colours than
+    // are tracked exactly: an 8K screen, a large virtual desktop.
+    struct Case {
+        int width, height;
+        uint32_t color;
+    };
+    for (const Case& c : {Case{7680, 4320, Color(255, 255, 255)}, Case{8192, 8192, Color(250, 128, 6)},
+                          Case{65535, 65535, Color(255, 255, 255)}}) {
+        SCOPED_TRACE(c.width);
+        gif::Quantizer q;
+        q.Clear();
+        const uint32_t others = 5000;
+        for (uint32_t i = 0; i < others; ++i) q.Add(Color(int(i % 100), int(i / 100), 100));
+        q.AddRun(c.color, uint32_t(c.width) * uint32_t(c.height) - others);
+        ASSERT_TRUE(q.photo_like());
+        q.Build(256);
+        EXPECT_EQ(q.palette()[q.Map(c.color)], c.color);
+    }
+}
+
 }  // namespace

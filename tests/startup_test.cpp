@@ -169,11 +169,19 @@ TEST_P(StartupSettings, StorageDirectoryComesFromTheFileOrDefaults) {
     app::Globals g(os);
     app::StartProgram(g);
     EXPECT_EQ(g.storageDir, GetParam().expected) << GetParam().what;
+    // Start-up only reads.
+    if (GetParam().file != "-") {
+        EXPECT_EQ(os.FileText("C:\\app\\GIF\\配置.ini"), GetParam().file);
+    }
+    EXPECT_EQ(os.files.size(), GetParam().file != "-" ? 1u : 0u);
 }
 
 // GBK bytes of "路径" and of "D:\录象".
 const std::string kKeyGbk = "\xC2\xB7\xBE\xB6";
 const std::string kPathGbk = "D:\\\xC2\xBC\xCF\xF3";
+
+// `head` and a comment line, `size` bytes in all.
+std::string Padded(const std::string& head, size_t size) { return head + ";" + std::string(size - head.size() - 1, 'c'); }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, StartupSettings,
@@ -187,6 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"binary", std::string("\x00\x01\xFF[GIF]\x00", 8) + kKeyGbk + "=D:\\x", "C:\\app\\GIF"},
         SettingsCase{"over-long line", "[GIF]\r\n" + kKeyGbk + "=" + std::string(40000, 'a') + "\r\n", "C:\\app\\GIF"},
         SettingsCase{"invalid code page bytes", "[GIF]\r\n" + kKeyGbk + "=\xFF\xFF\r\n", "C:\\app\\GIF"},
-        SettingsCase{"section case and blanks", "; note\r\n[gif]\r\n  " + kKeyGbk + " =  D:\\y  \r\n", "D:\\y"}));
+        SettingsCase{"section case and blanks", "; note\r\n[gif]\r\n  " + kKeyGbk + " =  D:\\y  \r\n", "D:\\y"},
+        SettingsCase{"empty value means the GIF folder", "[GIF]\r\n" + kKeyGbk + "=\r\n", "C:\\app\\GIF"},
+        SettingsCase{"blank value means the GIF folder", "[GIF]\r\n" + kKeyGbk + "=  \r\n", "C:\\app\\GIF"},
+        SettingsCase{"relative value from the program's folder", "[GIF]\r\n" + kKeyGbk + "=clips\r\n",
+                     "C:\\app\\clips"},
+        SettingsCase{"at most 64 KiB is read", Padded("[GIF]\r\n" + kKeyGbk + "=D:\\x\r\n", 65536), "D:\\x"},
+        SettingsCase{"over 64 KiB is not", Padded("[GIF]\r\n" + kKeyGbk + "=D:\\x\r\n", 65537), "C:\\app\\GIF"}));
 
 }  // namespace

@@ -4,7 +4,6 @@
 //   tovrik-gif [--delay CS] [--progress N] -o OUT.gif FRAME.bmp...
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,12 +19,31 @@
 
 namespace {
 
+// The GIF field's largest delay; longer ones would only be split into
+// continuation frames.
+constexpr int64_t kMaxDelayCs = 65535;
+
 int Usage() {
     std::fprintf(stderr, "usage: tovrik-gif [--delay CS] [--progress N] -o OUT.gif FRAME.bmp...\n"
                          "  FRAME: 24- or 32-bit BMP files, all of one size, in order\n"
-                         "  --delay: display time of each frame in hundredths (default 10)\n"
-                         "  --progress: print the time every N frames\n");
+                         "  --delay: display time of each frame in hundredths of a second,\n"
+                         "           0 to %lld (default 10)\n"
+                         "  --progress: print the time every N frames\n",
+                 (long long)kMaxDelayCs);
     return 2;
+}
+
+// A whole number of hundredths from 0 to kMaxDelayCs, digits only.
+bool ParseDelay(const char* text, int64_t* delay_cs) {
+    if (!*text) return false;
+    int64_t value = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        value = value * 10 + (*p - '0');
+        if (value > kMaxDelayCs) return false;
+    }
+    *delay_cs = value;
+    return true;
 }
 
 // A file's bytes, mapped read-only: frames are decoded straight from the
@@ -111,19 +129,22 @@ size_t FileSize(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    long long delay = 10;
+    int64_t delay = 10;
     long long progress = 0;
     const char* out_path = nullptr;
     std::vector<const char*> frames;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--delay") && i + 1 < argc) {
-            char* end = nullptr;
-            delay = std::strtoll(argv[++i], &end, 10);
-            if (!end || *end || delay < 0) return Usage();
+            const char* value = argv[++i];
+            if (!ParseDelay(value, &delay)) {
+                std::fprintf(stderr, "tovrik-gif: --delay \"%s\": expected hundredths of a second, 0 to %lld\n", value,
+                             (long long)kMaxDelayCs);
+                return Usage();
+            }
         } else if (!std::strcmp(argv[i], "--progress") && i + 1 < argc) {
             char* end = nullptr;
             progress = std::strtoll(argv[++i], &end, 10);
-            if (!end || *end || progress < 1) return Usage();
+            if (!end || *end || progress < 1 || progress > 1000000) return Usage();
         } else if (!std::strcmp(argv[i], "-o") && i + 1 < argc) {
             out_path = argv[++i];
         } else if (argv[i][0] == '-' && argv[i][1]) {
@@ -145,31 +166,37 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tovrik-gif: cannot read %s\n", path);
             return 1;
         }
+        // The header first: a file of another kind or size is refused
+        // before memory is taken for its pixels.
         image::BmpError error = image::BmpError::None;
-        image::Picture picture = encoder.SparePicture();
-        if (!image::DecodeBmp(bytes.data(), bytes.size(), picture, &error)) {
+        const auto header = image::ReadBmpInfo(bytes.data(), bytes.size(), &error);
+        if (!header) {
             std::fprintf(stderr, "tovrik-gif: %s: %s\n", path, image::BmpErrorText(error));
             return 1;
         }
-        const int bits = bytes.data()[28] | (bytes.data()[29] << 8);
-        if (bits != 24 && bits != 32) {
-            std::fprintf(stderr, "tovrik-gif: %s: %d-bit BMP, expected 24 or 32\n", path, bits);
+        if (header->bits_per_pixel != 24 && header->bits_per_pixel != 32) {
+            std::fprintf(stderr, "tovrik-gif: %s: %d-bit BMP, expected 24 or 32\n", path, header->bits_per_pixel);
             return 1;
         }
         if (i == 0) {
-            width = picture.width;
-            height = picture.height;
+            width = header->width;
+            height = header->height;
             if (width > 65535 || height > 65535) {
                 std::fprintf(stderr, "tovrik-gif: %s: %dx%d is too large for GIF\n", path, width, height);
                 return 1;
             }
-            gif::GifHeaderInfo header;
-            header.width = uint16_t(width);
-            header.height = uint16_t(height);
-            encoder.Begin(header);
-        } else if (picture.width != width || picture.height != height) {
-            std::fprintf(stderr, "tovrik-gif: %s is %dx%d, the first frame is %dx%d\n", path, picture.width,
-                         picture.height, width, height);
+            gif::GifHeaderInfo gif_header;
+            gif_header.width = uint16_t(width);
+            gif_header.height = uint16_t(height);
+            encoder.Begin(gif_header);
+        } else if (header->width != width || header->height != height) {
+            std::fprintf(stderr, "tovrik-gif: %s is %dx%d, the first frame is %dx%d\n", path, header->width,
+                         header->height, width, height);
+            return 1;
+        }
+        image::Picture picture = encoder.SparePicture();
+        if (!image::DecodeBmp(bytes.data(), bytes.size(), picture, &error)) {
+            std::fprintf(stderr, "tovrik-gif: %s: %s\n", path, image::BmpErrorText(error));
             return 1;
         }
         gif::GifFrameInfo info;

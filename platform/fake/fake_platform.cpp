@@ -271,6 +271,19 @@ std::optional<platform::Bytes> FakePlatform::ReadBytes(const std::string& path) 
     return it->second;
 }
 
+std::optional<platform::Bytes> FakePlatform::ReadSmallFile(const std::string& path, size_t max_bytes) const {
+    auto it = files.find(path);
+    if (it == files.end() || it->second.size() > max_bytes) return std::nullopt;
+    return it->second;
+}
+
+bool FakePlatform::CreateNewFile(const std::string& path, const platform::Bytes& bytes) {
+    if (PathExists(path)) return false;
+    if (WriteBytes(path, bytes)) return true;
+    files.erase(path);
+    return false;
+}
+
 bool FakePlatform::WriteBytes(const std::string& path, const platform::Bytes& bytes) {
     std::string dir = ParentOf(path);
     if (!directories.count(dir) || read_only_dirs.count(dir) || directories.count(path)) return false;

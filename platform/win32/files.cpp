@@ -22,7 +22,11 @@ bool Win32Platform::RemoveFile(const std::string& path) {
     return false;
 }
 
-std::optional<Bytes> Win32Platform::ReadBytes(const std::string& path) const {
+namespace {
+
+// The file's bytes, or nullopt when it cannot be read or holds more than
+// `max_bytes` (then nothing is read).
+std::optional<Bytes> ReadUpTo(const std::string& path, uint64_t max_bytes) {
     HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -30,8 +34,12 @@ std::optional<Bytes> Win32Platform::ReadBytes(const std::string& path) const {
         return std::nullopt;
     }
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file, &size) || size.QuadPart > 0x7FFFFFFF) {
+    if (!GetFileSizeEx(file, &size)) {
         NoteLastError("GetFileSizeEx");
+        CloseHandle(file);
+        return std::nullopt;
+    }
+    if (uint64_t(size.QuadPart) > max_bytes) {
         CloseHandle(file);
         return std::nullopt;
     }
@@ -52,13 +60,16 @@ std::optional<Bytes> Win32Platform::ReadBytes(const std::string& path) const {
     return bytes;
 }
 
-bool Win32Platform::WriteBytes(const std::string& path, const Bytes& bytes) {
-    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+HANDLE OpenForWriting(const std::string& path, DWORD disposition) {
+    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        NoteLastError("CreateFileW write");
-        return false;
-    }
+    if (file == INVALID_HANDLE_VALUE) NoteLastError("CreateFileW write");
+    return file;
+}
+
+// Writes the bytes and closes the file; true when all of them reached it
+// (the disk itself, with `flush`).
+bool WriteAndClose(HANDLE file, const Bytes& bytes, bool flush) {
     size_t done = 0;
     bool ok = true;
     while (done < bytes.size()) {
@@ -71,11 +82,37 @@ bool Win32Platform::WriteBytes(const std::string& path, const Bytes& bytes) {
         }
         done += wrote;
     }
+    if (ok && flush && !FlushFileBuffers(file)) {
+        NoteLastError("FlushFileBuffers");
+        ok = false;
+    }
     if (!CloseHandle(file)) {
         NoteLastError("CloseHandle");
         ok = false;
     }
     return ok && done == bytes.size();
+}
+
+}  // namespace
+
+std::optional<Bytes> Win32Platform::ReadBytes(const std::string& path) const { return ReadUpTo(path, 0x7FFFFFFF); }
+
+std::optional<Bytes> Win32Platform::ReadSmallFile(const std::string& path, size_t max_bytes) const {
+    return ReadUpTo(path, max_bytes);
+}
+
+bool Win32Platform::WriteBytes(const std::string& path, const Bytes& bytes) {
+    HANDLE file = OpenForWriting(path, CREATE_ALWAYS);
+    return file != INVALID_HANDLE_VALUE && WriteAndClose(file, bytes, false);
+}
+
+bool Win32Platform::CreateNewFile(const std::string& path, const Bytes& bytes) {
+    HANDLE file = OpenForWriting(path, CREATE_NEW);  // fails on anything already there
+    if (file == INVALID_HANDLE_VALUE) return false;
+    // Flushed: such a file is usually renamed over another next.
+    if (WriteAndClose(file, bytes, true)) return true;
+    DeleteFileW(Wide(path).c_str());
+    return false;
 }
 
 bool Win32Platform::MoveFileOver(const std::string& from, const std::string& to) {

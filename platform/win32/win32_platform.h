@@ -109,7 +109,9 @@ public:
     bool MakeDirectory(const std::string& path) override;
     bool RemoveFile(const std::string& path) override;
     std::optional<Bytes> ReadBytes(const std::string& path) const override;
+    std::optional<Bytes> ReadSmallFile(const std::string& path, size_t max_bytes) const override;
     bool WriteBytes(const std::string& path, const Bytes& bytes) override;
+    bool CreateNewFile(const std::string& path, const Bytes& bytes) override;
     bool MoveFileOver(const std::string& from, const std::string& to) override;
     bool SetHiddenAttribute(const std::string& path) override;
     std::unique_ptr<RandomAccessFile> CreateUniqueFile(const std::string& dir, const std::string& prefix,

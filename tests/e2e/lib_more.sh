@@ -77,3 +77,37 @@ start_recording() {
     key "$1" F2
     check "recording started" wait_title "$1" "录制中..." 10
 }
+
+# choose_folder WINDOW WINDOWS_PATH: clicks "目录" (client 229, 28), types
+# the path into the folder picker and confirms it. True once the picker
+# has closed.
+choose_folder() {
+    local picker
+    click "$1" 229 28
+    picker=$(wait_window "请选择一个目录" 20) || return 1
+    sleep 1
+    focus "$picker"
+    xdotool type --delay 60 "$2"
+    sleep 0.3
+    xdotool key Return
+    # Wine's picker may first go into the typed folder, then take it on a second Enter.
+    wait_gone "$picker" 4 || key "$picker" Return
+    wait_gone "$picker" 10
+}
+
+# record WINDOW NAME: F2, a second, F2.
+record() {
+    key "$1" F2
+    check "$2: recording started" wait_title "$1" "录制中..." 10
+    sleep 1.5
+    key "$1" F2
+    check "$2: recording stopped" wait_title "$1" "GIF录制工具" 15
+}
+
+# quit WINDOW NAME: Esc, and the program ends with exit code 0.
+quit() {
+    key "$1" Escape
+    local code
+    code=$(wait_exit "$APP_PID" 20)
+    check "$2: Esc ends the program (exit code $code)" test "$code" = 0
+}

@@ -16,14 +16,6 @@ start_and_wait() {
     w=$(wait_window tovrik 40) || { fail "$1: no window titled tovrik"; screenshot "$1-no-window" >/dev/null; return 1; }
 }
 
-# quit WINDOW NAME: Esc, and the program ends with exit code 0.
-quit() {
-    key "$1" Escape
-    local code
-    code=$(wait_exit "$APP_PID" 20)
-    check "$2: Esc ends the program (exit code $code)" test "$code" = 0
-}
-
 # skinned_background CROP: the skin's background is the window's main colour
 # and fills the margins away from the units (below the buttons, the left and
 # right edges).

@@ -38,15 +38,6 @@ cancel_picker() {
     check "$2: Enter closes the message box" wait_gone "$box" 10
 }
 
-# record WINDOW NAME: F2, a second, F2.
-record() {
-    key "$1" F2
-    check "$2: recording started" wait_title "$1" "录制中..." 10
-    sleep 1.5
-    key "$1" F2
-    check "$2: recording stopped" wait_title "$1" "GIF录制工具" 15
-}
-
 # ini_holds PATH: the settings file has [GIF] 路径=PATH, in code page 936.
 ini_holds() {
     python3 - "$ini" "$1" <<'EOF'
@@ -76,18 +67,7 @@ start_main_window
 cancel_picker "$w" "fresh folder, cancel"
 check "cancel in a fresh folder writes no settings file" test ! -e "$ini"
 
-open_picker "$w" || { fail "folder picker titled $PICKER_TITLE"; screenshot no-picker >/dev/null; e2e_end; }
-sleep 1
-focus "$picker"
-xdotool type --delay 60 "$target_win"
-sleep 0.3
-screenshot picker-typed >/dev/null
-xdotool key Return
-# Wine's picker may first go into the typed folder, then take it on a second Enter.
-if ! wait_gone "$picker" 4; then
-    key "$picker" Return
-fi
-check "picker closed after choosing $target_win" wait_gone "$picker" 10
+choose_folder "$w" "$target_win" || { fail "folder picker: choosing $target_win"; screenshot no-choice >/dev/null; }
 check "settings file written" wait_file "$ini" 10
 if [ -f "$ini" ]; then
     cp "$ini" "$ARTIFACTS/settings.ini"

@@ -43,6 +43,12 @@ void Files(platform::win32::Win32Platform& os, const std::string& dir) {
     Check(os.PathExists(dir), "a directory with a Chinese name is created");
     const std::string file = dir + "\\配置.ini";
     Check(os.WriteBytes(file, Bytes("abc")) && os.ReadBytes(file) == Bytes("abc"), "bytes written read back");
+    Check(os.ReadSmallFile(file, 3) == Bytes("abc") && !os.ReadSmallFile(file, 2), "a file over the limit is not read");
+    Check(!os.CreateNewFile(file, Bytes("xyz")) && os.ReadBytes(file) == Bytes("abc"),
+          "a new file is not created over an existing one");
+    Check(os.CreateNewFile(file + ".tmp", Bytes("xyz")) && os.ReadBytes(file + ".tmp") == Bytes("xyz") &&
+              os.RemoveFile(file + ".tmp"),
+          "a new file is created");
     Check(os.WriteBytes(file + ".new", Bytes("new")) && os.MoveFileOver(file + ".new", file) &&
               os.ReadBytes(file) == Bytes("new") && !os.PathExists(file + ".new"),
           "a file is moved over an existing one");
