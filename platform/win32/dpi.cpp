@@ -1,7 +1,7 @@
 // Per-monitor dpi on the systems that have it, the system dpi elsewhere.
+// Needs nothing but user32 and gdi32: the skin library builds it in too.
 #include "platform/win32/dpi.h"
 
-#include "platform/win32/text.h"
 #include "ui/dpi_scale.h"
 
 namespace platform::win32 {
@@ -44,10 +44,7 @@ bool MessageFontForDpi(int dpi, LOGFONTW* font) {
         return true;
     }
     // The system's metrics are at the system dpi.
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-        NoteLastError("SystemParametersInfoW");
-        return false;
-    }
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return false;
     *font = metrics.lfMessageFont;
     font->lfHeight = MulDiv(font->lfHeight, dpi, SystemDpi());
     return true;

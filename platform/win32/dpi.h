@@ -10,7 +10,8 @@ namespace platform::win32 {
 int SystemDpi();
 // The dpi of the monitor the window is on, as the system tells it the window.
 int DpiOfWindow(HWND hwnd);
-// The system's message font for text shown at dpi; false when none is known.
+// The system's message font for text shown at dpi; false (with the system's
+// last error) when none is known.
 bool MessageFontForDpi(int dpi, LOGFONTW* font);
 
 }  // namespace platform::win32

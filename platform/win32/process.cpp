@@ -54,6 +54,7 @@ HFONT Win32Platform::CreateUnitFont(int dpi) {
     if (MessageFontForDpi(dpi, &face)) {
         font = CreateFontIndirectW(&face);
     } else {
+        NoteLastError("SystemParametersInfoW");
         GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
     }
     if (font && ShowsCaptions(font)) return font;
