@@ -2,8 +2,8 @@
 // writes the main window's units there as UTF-8, tab-separated, one line per
 // unit, so the end-to-end tests can read what pixels cannot tell them: list
 // items, check states, which units are clipped away, the dpi the window is
-// laid out at with each unit's 96-dpi rectangle, and how wide each caption is
-// in its unit's font. Without the variable nothing happens.
+// laid out at with each unit's 96-dpi rectangle and parent, and how wide each
+// caption is in its unit's font. Without the variable nothing happens.
 #include <cstdio>
 
 #include "platform/win32/text.h"
@@ -79,7 +79,7 @@ void WriteE2eDump(const Win32Platform& os) {
         const ui::UnitLayout& unit = *entry.layout;
         out += std::string("unit\t") + unit.name + "\t" + KindName(unit.kind);
         if (!entry.hwnd) {
-            out += "\t-\t-\t-\tseen=0\tchecked=0\tenabled=1\tvisible=0\titems=\tlayout=-\ttext_width=0\n";
+            out += "\t-\t-\t-\tseen=0\tchecked=0\tenabled=1\tvisible=0\titems=\tlayout=-\ttext_width=0\tparent=-\n";
             continue;
         }
         HWND hwnd = entry.hwnd;
@@ -107,8 +107,8 @@ void WriteE2eDump(const Win32Platform& os) {
                       IsWindowEnabled(hwnd) ? 1 : 0, IsWindowVisible(hwnd) ? 1 : 0);
         const std::string rect_and_states = line;
         const bool no_prefix = unit.kind == ui::UnitKind::DropDownList || unit.kind == ui::UnitKind::Label;
-        std::snprintf(line, sizeof line, "\tlayout=%d,%d,%d,%d\ttext_width=%d", unit.left, unit.top, unit.width,
-                      unit.height, TextWidth(hwnd, text, no_prefix));
+        std::snprintf(line, sizeof line, "\tlayout=%d,%d,%d,%d\ttext_width=%d\tparent=%s", unit.left, unit.top,
+                      unit.width, unit.height, TextWidth(hwnd, text, no_prefix), unit.parent ? unit.parent : "-");
         out += "\t" + ClassOf(hwnd) + "\t" + text + "\t" + rect_and_states + items + line + "\n";
     }
     out += "last_error\t" + LastErrorText() + "\n";
