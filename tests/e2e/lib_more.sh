@@ -129,3 +129,14 @@ scaled_units_ok() {
     grep '^FAIL' "$report" >&2
     return "$failed"
 }
+
+# windows_checks_pass EXE: runs a Windows-side check program of the build in
+# APP_DIR; its report goes to the artifacts, its failures to stderr. True when
+# every check passed.
+windows_checks_pass() {
+    local report="$ARTIFACTS/${1%.exe}.txt"
+    cp "$BUILD_DIR/$1" "$APP_DIR/"
+    (cd "$APP_DIR" && timeout 120 wine "$1" 2>/dev/null | tr -d '\r') >"$report"
+    grep '^FAIL' "$report" >&2
+    grep -q '^ok:' "$report" && grep -qx '[0-9]* passed, 0 failed' "$report"
+}

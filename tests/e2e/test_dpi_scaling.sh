@@ -3,7 +3,8 @@
 # caption whole, while recording stays in the screen's own pixels: a
 # full-screen GIF has the X screen's size with the pointer where it was, the
 # region window covers the screen pixel for pixel, and a dragged 300x200
-# rectangle gives that very rectangle as a 300x200 GIF.
+# rectangle gives that very rectangle as a 300x200 GIF. A window told that its
+# monitor's dpi changed lays itself out again at the new scale.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/lib_more.sh"
 e2e_begin "$1"
@@ -115,4 +116,8 @@ if [ -s "$DUMP" ]; then
         test "$(dump_field 画板目标 6 | cut -d, -f3-4)" = "300,200"
     check "main window, units and captions at 150 %" scaled_units_ok "$DPI"
 fi
+
+# Wine has one dpi for all monitors and never announces a change of scale;
+# these checks announce it as the system does and look at the new layout.
+check "windows laid out again when their monitor's dpi changes" windows_checks_pass win32_dpi_checks.exe
 e2e_end
