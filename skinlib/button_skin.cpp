@@ -76,31 +76,31 @@ void PaintPush(HWND button, HDC dc, const RECT& client, LONG style) {
     const LRESULT state = SendMessageW(button, BM_GETSTATE, 0, 0);
     const bool pressed = (state & BST_PUSHED) || (state & (BST_CHECKED | BST_INDETERMINATE));
     const State look = StateOf(button, pressed);
-    const Style& s = StyleOf(skinfile::kButton, look);
+    const Style s = ScaledStyle(button, StyleOf(skinfile::kButton, look));
     PaintBackdrop(button, dc, client);
     PaintShape(dc, client, s);
 
     const bool focused = GetFocus() == button;
     if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON || (focused && look != skinfile::kFocused)) {
         // The default button carries a second line in the focus colour.
-        Style ring = StyleOf(skinfile::kButton, skinfile::kFocused);
+        Style ring = ScaledStyle(button, StyleOf(skinfile::kButton, skinfile::kFocused));
         ring.flags |= skinfile::kNoFill;
-        ring.border_width = 1;
+        ring.border_width = static_cast<uint8_t>(Scaled(button, 1));
         RECT inner = client;
-        const int inset = s.border_width ? s.border_width : 1;
+        const int inset = s.border_width ? s.border_width : Scaled(button, 1);
         InflateRect(&inner, -inset, -inset);
         if (ring.radius > inset) ring.radius -= inset;
         PaintShape(dc, inner, ring);
     }
 
     RECT text = client;
-    InflateRect(&text, -4, -2);
-    if (look == skinfile::kPressed) OffsetRect(&text, 1, 1);
+    InflateRect(&text, -Scaled(button, 4), -Scaled(button, 2));
+    if (look == skinfile::kPressed) OffsetRect(&text, Scaled(button, 1), Scaled(button, 1));
     const UINT format = HorizontalAlignment(style, DT_CENTER) | LineFormat(style);
     DrawLabel(button, dc, text, format, s.text);
     if (focused && IsWindowEnabled(button)) {
         RECT ring = client;
-        const int inset = s.border_width + 3;
+        const int inset = s.border_width + Scaled(button, 3);
         InflateRect(&ring, -inset, -inset);
         DrawFocus(dc, ring, s.text);
     }
@@ -109,10 +109,10 @@ void PaintPush(HWND button, HDC dc, const RECT& client, LONG style) {
 void PaintCheckOrRadio(HWND button, HDC dc, const RECT& client, LONG style, bool radio) {
     const LRESULT state = SendMessageW(button, BM_GETSTATE, 0, 0);
     const State look = StateOf(button, state & BST_PUSHED);
-    const Style& s = StyleOf(radio ? skinfile::kRadioButton : skinfile::kCheckBox, look);
+    const Style s = ScaledStyle(button, StyleOf(radio ? skinfile::kRadioButton : skinfile::kCheckBox, look));
     PaintBackdrop(button, dc, client);
 
-    const int side = ScaleForDpi(dc, 13);
+    const int side = Scaled(button, 13);
     const bool box_right = style & BS_LEFTTEXT;
     RECT box;
     box.top = (client.top + client.bottom - side) / 2;
@@ -133,20 +133,21 @@ void PaintCheckOrRadio(HWND button, HDC dc, const RECT& client, LONG style, bool
     }
 
     RECT text = client;
-    const int gap = ScaleForDpi(dc, 5);
+    const int gap = Scaled(button, 5);
     if (box_right) text.right = box.left - gap;
     else text.left = box.right + gap;
     const UINT format = HorizontalAlignment(style, DT_LEFT) | LineFormat(style);
     DrawLabel(button, dc, text, format, s.text);
     if (GetFocus() == button && IsWindowEnabled(button) && GetWindowTextLengthW(button) > 0) {
         RECT ring = TextBounds(button, dc, text, format);
-        InflateRect(&ring, 2, 1);
+        InflateRect(&ring, Scaled(button, 2), Scaled(button, 1));
         DrawFocus(dc, ring, s.text);
     }
 }
 
 void PaintGroup(HWND group, HDC dc, const RECT& client) {
-    const Style& s = StyleOf(skinfile::kGroupBox, IsWindowEnabled(group) ? skinfile::kNormal : skinfile::kDisabled);
+    const Style s = ScaledStyle(
+        group, StyleOf(skinfile::kGroupBox, IsWindowEnabled(group) ? skinfile::kNormal : skinfile::kDisabled));
     PaintBackdrop(group, dc, client);
     const RECT frame = GroupFrame(group, client);
     Style face = s;
@@ -154,17 +155,17 @@ void PaintGroup(HWND group, HDC dc, const RECT& client) {
     PaintShape(dc, frame, face);
 
     RECT caption = client;
-    caption.left += 6 + s.radius / 2;
-    caption.right -= 6;
+    caption.left += Scaled(group, 6) + s.radius / 2;
+    caption.right -= Scaled(group, 6);
     const UINT format = DT_SINGLELINE | DT_LEFT | DT_TOP;
     RECT bounds = caption;
     bool has_caption = GetWindowTextLengthW(group) > 0;
     if (has_caption) {
         bounds = TextBounds(group, dc, caption, format);
         bounds.top = caption.top;
-        bounds.bottom = frame.top + (frame.top - client.top) + 1;
-        bounds.left -= 2;
-        bounds.right += 2;
+        bounds.bottom = frame.top + (frame.top - client.top) + s.border_width;
+        bounds.left -= Scaled(group, 2);
+        bounds.right += Scaled(group, 2);
     }
     Style line = s;
     line.flags |= skinfile::kNoFill;

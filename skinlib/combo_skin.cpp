@@ -17,17 +17,19 @@ void Paint(HWND combo, HDC target) {
     Buffer buffer(target, client);
     HDC dc = buffer.dc();
     const bool dropped = SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0;
-    const Style& s = StyleOf(skinfile::kComboBox, StateOf(combo, dropped));
+    const Style s = ScaledStyle(combo, StyleOf(skinfile::kComboBox, StateOf(combo, dropped)));
     PaintBackdrop(combo, dc, client);
     PaintShape(dc, client, s);
 
+    // The whole list opens at a click, so the arrow needs no button's width:
+    // a narrow 64-pixel list shows "500毫秒" whole.
     RECT arrow = client;
-    arrow.left = arrow.right - GetSystemMetrics(SM_CXVSCROLL);
+    arrow.left = arrow.right - s.border_width - Scaled(combo, 12);
     DrawDownArrow(dc, arrow, s.mark);
 
     RECT text = client;
-    text.left += 4 + s.border_width;
-    text.right = arrow.left - 1;
+    text.left += Scaled(combo, 3) + s.border_width;
+    text.right = arrow.left - Scaled(combo, 1);
     const LRESULT selected = SendMessageW(combo, CB_GETCURSEL, 0, 0);
     if (selected != CB_ERR) {
         const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, selected, 0);
@@ -45,7 +47,7 @@ void Paint(HWND combo, HDC target) {
     if (GetFocus() == combo && !dropped) {
         RECT ring = client;
         ring.right = arrow.left;
-        InflateRect(&ring, -(s.border_width + 2), -(s.border_width + 2));
+        InflateRect(&ring, -(s.border_width + Scaled(combo, 2)), -(s.border_width + Scaled(combo, 2)));
         DrawFocus(dc, ring, s.text);
     }
 }

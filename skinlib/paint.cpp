@@ -1,5 +1,8 @@
 #include "skinlib/paint.h"
 
+#include "platform/win32/dpi.h"
+#include "ui/dpi_scale.h"
+
 namespace skinlib {
 namespace {
 
@@ -150,7 +153,7 @@ void PaintBackdrop(HWND control, HDC dc, const RECT& client) {
             GetClientRect(other, &inside);
             RECT frame = GroupFrame(other, inside);
             MapWindowPoints(other, control, reinterpret_cast<POINT*>(&frame), 2);
-            Style face = group;
+            Style face = ScaledStyle(control, group);
             face.border_width = 0;
             PaintShape(dc, frame, face);
         }
@@ -159,7 +162,7 @@ void PaintBackdrop(HWND control, HDC dc, const RECT& client) {
             GetClientRect(parent, &inside);
             RECT frame = GroupFrame(parent, inside);
             MapWindowPoints(parent, control, reinterpret_cast<POINT*>(&frame), 2);
-            Style face = group;
+            Style face = ScaledStyle(control, group);
             face.border_width = 0;
             PaintShape(dc, frame, face);
         }
@@ -191,11 +194,21 @@ void DrawControlText(HWND control, HDC dc, RECT r, UINT format, uint32_t colour)
     if (text != small) HeapFree(GetProcessHeap(), 0, text);
 }
 
-int ScaleForDpi(HDC dc, int pixels) { return MulDiv(pixels, GetDeviceCaps(dc, LOGPIXELSY), 96); }
+int Scaled(HWND control, int pixels) { return ui::ScaleToDpi(pixels, platform::win32::DpiOfWindow(control)); }
+
+Style ScaledStyle(HWND control, const Style& style) {
+    const int dpi = platform::win32::DpiOfWindow(control);
+    Style scaled = style;
+    scaled.radius = static_cast<uint8_t>(ui::ScaleToDpi(style.radius, dpi));
+    scaled.border_width = static_cast<uint8_t>(ui::ScaleToDpi(style.border_width, dpi));
+    return scaled;
+}
 
 void DrawCheckMark(HDC dc, const RECT& box, uint32_t colour) {
     const int w = box.right - box.left, h = box.bottom - box.top;
-    HPEN pen = CreatePen(PS_SOLID, w >= 16 ? 3 : 2, ToColorref(colour));
+    // Two pixels in the 13-pixel box of 96 dpi.
+    const int pen_width = MulDiv(w, 2, 13) > 1 ? MulDiv(w, 2, 13) : 1;
+    HPEN pen = CreatePen(PS_SOLID, pen_width, ToColorref(colour));
     HGDIOBJ old = SelectObject(dc, pen);
     const POINT points[3] = {{box.left + w * 22 / 100, box.top + h * 50 / 100},
                              {box.left + w * 42 / 100, box.top + h * 70 / 100},
@@ -216,7 +229,7 @@ void DrawDot(HDC dc, const RECT& box, uint32_t colour) {
 
 void DrawDownArrow(HDC dc, const RECT& area, uint32_t colour) {
     const int cx = (area.left + area.right) / 2, cy = (area.top + area.bottom) / 2;
-    const int half = (area.right - area.left) / 4 > 4 ? 4 : (area.right - area.left) / 4;
+    const int half = (area.right - area.left) / 3;
     const POINT points[3] = {{cx - half, cy - half / 2}, {cx + half, cy - half / 2}, {cx, cy + half / 2 + 1}};
     HBRUSH brush = CreateSolidBrush(ToColorref(colour));
     HPEN pen = CreatePen(PS_SOLID, 1, ToColorref(colour));

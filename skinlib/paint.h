@@ -45,8 +45,14 @@ bool IsGroupBox(HWND window);
 HGDIOBJ SelectControlFont(HWND control, HDC dc);
 // Draws the window text; '&' underlines the access key unless no_prefix.
 void DrawControlText(HWND control, HDC dc, RECT r, UINT format, uint32_t colour);
-int ScaleForDpi(HDC dc, int pixels);
 
+// Skins and the painters' own sizes are in 96-dpi pixels; a control on a
+// monitor of another scale gets them times its dpi / 96.
+int Scaled(HWND control, int pixels);
+// The style with its corner radius and border width at the control's dpi.
+Style ScaledStyle(HWND control, const Style& style);
+
+// Marks scale with the box or area they are drawn in.
 void DrawCheckMark(HDC dc, const RECT& box, uint32_t colour);
 void DrawDot(HDC dc, const RECT& box, uint32_t colour);
 void DrawDownArrow(HDC dc, const RECT& area, uint32_t colour);

@@ -22,7 +22,8 @@ void Paint(HWND label, HDC target) {
     const LONG style = GetWindowLongW(label, GWL_STYLE);
     Buffer buffer(target, client);
     HDC dc = buffer.dc();
-    const Style& s = StyleOf(skinfile::kLabel, IsWindowEnabled(label) ? skinfile::kNormal : skinfile::kDisabled);
+    const Style s = ScaledStyle(
+        label, StyleOf(skinfile::kLabel, IsWindowEnabled(label) ? skinfile::kNormal : skinfile::kDisabled));
     PaintBackdrop(label, dc, client);
     PaintShape(dc, client, s);
 

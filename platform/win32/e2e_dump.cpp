@@ -1,8 +1,9 @@
 // Test-only. When TOVRIK_E2E_DUMP names a file (a Windows path), EndProgram
 // writes the main window's units there as UTF-8, tab-separated, one line per
 // unit, so the end-to-end tests can read what pixels cannot tell them: list
-// items, check states, and which units are clipped away. Without the variable
-// nothing happens.
+// items, check states, which units are clipped away, the dpi the window is
+// laid out at with each unit's 96-dpi rectangle and parent, and how wide each
+// caption is in its unit's font. Without the variable nothing happens.
 #include <cstdio>
 
 #include "platform/win32/text.h"
@@ -39,6 +40,23 @@ std::string ClassOf(HWND hwnd) {
     return Utf8(std::wstring(buffer));
 }
 
+// Width in pixels of the text as the unit draws it: in its own font, one
+// line, '&' marking an access key unless the unit shows it as it is. Blanks
+// at the end show nothing and are left out.
+int TextWidth(HWND hwnd, const std::string& text, bool no_prefix) {
+    std::wstring wide = Wide(text);
+    while (!wide.empty() && wide.back() == L' ') wide.pop_back();
+    if (wide.empty()) return 0;
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    RECT bounds{0, 0, 0, 0};
+    DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &bounds,
+              DT_CALCRECT | DT_SINGLELINE | (no_prefix ? DT_NOPREFIX : 0));
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    return bounds.right - bounds.left;
+}
+
 }  // namespace
 
 void WriteE2eDump(const Win32Platform& os) {
@@ -52,15 +70,16 @@ void WriteE2eDump(const Win32Platform& os) {
     char line[256];
     RECT outer{};
     GetWindowRect(window->hwnd(), &outer);
-    std::snprintf(line, sizeof line, "\t%ld,%ld,%ld,%ld\ticonic=%d\n", outer.left, outer.top,
-                  outer.right - outer.left, outer.bottom - outer.top, IsIconic(window->hwnd()) ? 1 : 0);
+    std::snprintf(line, sizeof line, "\t%ld,%ld,%ld,%ld\ticonic=%d\tdpi=%d\tlayout=%d,%d\n", outer.left, outer.top,
+                  outer.right - outer.left, outer.bottom - outer.top, IsIconic(window->hwnd()) ? 1 : 0,
+                  window->dpi(), window->layout().width, window->layout().height);
     out += "window\t" + TextOf(window->hwnd()) + line;
 
     for (const UnitEntry& entry : window->entries()) {
         const ui::UnitLayout& unit = *entry.layout;
         out += std::string("unit\t") + unit.name + "\t" + KindName(unit.kind);
         if (!entry.hwnd) {
-            out += "\t-\t-\t-\tseen=0\tchecked=0\tenabled=1\tvisible=0\titems=\n";
+            out += "\t-\t-\t-\tseen=0\tchecked=0\tenabled=1\tvisible=0\titems=\tlayout=-\ttext_width=0\tparent=-\n";
             continue;
         }
         HWND hwnd = entry.hwnd;
@@ -81,12 +100,16 @@ void WriteE2eDump(const Win32Platform& os) {
             text = list->Text();
         }
         const bool checkable = unit.kind == ui::UnitKind::CheckBox || unit.kind == ui::UnitKind::RadioButton;
-        std::snprintf(line, sizeof line, "\t%ld,%ld,%ld,%ld\tseen=%d\tchecked=%d\tenabled=%d\tvisible=%d\titems=",
+        std::snprintf(line, sizeof line, "%ld,%ld,%ld,%ld\tseen=%d\tchecked=%d\tenabled=%d\tvisible=%d\titems=",
                       rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                       UnitSeenOnScreen(hwnd) ? 1 : 0,
                       checkable && SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0,
                       IsWindowEnabled(hwnd) ? 1 : 0, IsWindowVisible(hwnd) ? 1 : 0);
-        out += "\t" + ClassOf(hwnd) + "\t" + text + line + items + "\n";
+        const std::string rect_and_states = line;
+        const bool no_prefix = unit.kind == ui::UnitKind::DropDownList || unit.kind == ui::UnitKind::Label;
+        std::snprintf(line, sizeof line, "\tlayout=%d,%d,%d,%d\ttext_width=%d\tparent=%s", unit.left, unit.top,
+                      unit.width, unit.height, TextWidth(hwnd, text, no_prefix), unit.parent ? unit.parent : "-");
+        out += "\t" + ClassOf(hwnd) + "\t" + text + "\t" + rect_and_states + items + line + "\n";
     }
     out += "last_error\t" + LastErrorText() + "\n";
 

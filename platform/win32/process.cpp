@@ -7,6 +7,7 @@
 #include <objbase.h>
 #include <algorithm>
 
+#include "platform/win32/dpi.h"
 #include "platform/win32/text.h"
 
 namespace platform::win32 {
@@ -20,7 +21,6 @@ Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
 
-    font_ = CreateUnitFont();
     RegisterClasses();
 }
 
@@ -45,16 +45,13 @@ bool ShowsCaptions(HFONT font) {
 
 }  // namespace
 
-// The message font; when it cannot show the captions by itself (as under
-// Wine, which has no font linking), a font of the same size that can: a
-// Chinese UI face by name, then whatever GB2312 font the system offers.
-HFONT Win32Platform::CreateUnitFont() {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
+// The message font at the dpi; when it cannot show the captions by itself
+// (as under Wine, which has no font linking), a font of the same size that
+// can: a Chinese UI face by name, then whatever GB2312 font the system offers.
+HFONT Win32Platform::CreateUnitFont(int dpi) {
     LOGFONTW face{};
     HFONT font = nullptr;
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-        face = metrics.lfMessageFont;
+    if (MessageFontForDpi(dpi, &face)) {
         font = CreateFontIndirectW(&face);
     } else {
         NoteLastError("SystemParametersInfoW");
@@ -77,9 +74,16 @@ HFONT Win32Platform::CreateUnitFont() {
     return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
+HFONT Win32Platform::FontFor(int dpi) {
+    HFONT& font = fonts_[dpi];
+    if (!font) font = CreateUnitFont(dpi);
+    return font;
+}
+
 Win32Platform::~Win32Platform() {
     windows_.clear();
     retired_.clear();
+    for (const auto& [dpi, font] : fonts_) DeleteObject(font);
     if (snapshot_bitmap_) DeleteObject(snapshot_bitmap_);
     if (com_ready_) CoUninitialize();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "ui/dpi_scale.h"
 #include "ui/layout.h"
 
 namespace platform::win32 {
@@ -53,6 +54,8 @@ public:
 
     HWND hwnd() const { return hwnd_; }
     bool destroyed() const { return destroyed_; }
+    // The dpi the window is laid out at.
+    int dpi() const { return dpi_; }
     const ui::WindowLayout& layout() const { return layout_; }
     const std::vector<UnitEntry>& entries() const { return entries_; }
     Win32Platform& os() { return os_; }
@@ -68,6 +71,8 @@ private:
     LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
     bool CreateUnit(UnitEntry& entry);
     HWND ParentOf(const ui::UnitLayout& unit) const;
+    ui::PixelRect UnitRect(const ui::UnitLayout& unit) const;
+    void OnDpiChanged(int dpi, const RECT& suggested);
     void OnCommand(HWND control, int code);
     void OnTimer(UINT_PTR id);
     HBRUSH ColourFor(HDC dc, HWND control);
@@ -79,6 +84,8 @@ private:
     HBRUSH background_ = nullptr;
     HBRUSH white_ = nullptr;
     bool destroyed_ = false;
+    int dpi_ = ui::kLayoutDpi;
+    bool placed_by_routines_ = false;  // the routines set its position or size
     std::vector<UnitEntry> entries_;
 };
 
@@ -138,7 +145,8 @@ public:
 
     // Backend-internal.
     HINSTANCE instance() const { return instance_; }
-    HFONT font() const { return font_; }
+    // The units' font for text shown at dpi, made once per dpi.
+    HFONT FontFor(int dpi);
     // The first window loaded and still open: owner of dialogs and message boxes.
     HWND MainHwnd() const;
     Win32Window* MainWindow() const;
@@ -166,10 +174,10 @@ private:
     bool Dispatch(MSG& msg);
     void FreeRetired();
     void RegisterClasses();
-    static HFONT CreateUnitFont();
+    static HFONT CreateUnitFont(int dpi);
 
     HINSTANCE instance_;
-    HFONT font_ = nullptr;
+    std::map<int, HFONT> fonts_;
     bool com_ready_ = false;
     int handler_depth_ = 0;
     bool reporting_ = false;

@@ -1,13 +1,16 @@
 // Windows built from ui::WindowLayout tables: the top-level window, its units
-// created in layout order (group boxes first), showing, moving, closing, and
-// the keys taken before dialog navigation (Esc and the Alt access keys).
+// created in layout order (group boxes first) at the scale of the window's
+// monitor and laid out again when that dpi changes, showing, moving, closing,
+// and the keys taken before dialog navigation (Esc and the Alt access keys).
 #include "platform/win32/win32_platform.h"  // <windows.h> before the other SDK headers
 
 #include <algorithm>
 
+#include "platform/win32/dpi.h"
 #include "platform/win32/group_box.h"
 #include "platform/win32/text.h"
 #include "platform/win32/units.h"
+#include "ui/dpi_scale.h"
 
 namespace platform::win32 {
 
@@ -83,16 +86,28 @@ bool Win32Window::Create() {
     if (layout_.topmost) ex |= WS_EX_TOPMOST;
     ex |= layout_.in_taskbar ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
 
+    dpi_ = SystemDpi();
+    const ui::PixelRect size = ui::ScaledWindowSize(layout_, dpi_);
     int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
     if (layout_.centred) {
-        x = (GetSystemMetrics(SM_CXSCREEN) - layout_.width) / 2;
-        y = (GetSystemMetrics(SM_CYSCREEN) - layout_.height) / 2;
+        x = (GetSystemMetrics(SM_CXSCREEN) - size.width) / 2;
+        y = (GetSystemMetrics(SM_CYSCREEN) - size.height) / 2;
     }
-    HWND hwnd = CreateWindowExW(ex, kWindowClass, Wide(layout_.title).c_str(), style, x, y, layout_.width,
-                                layout_.height, nullptr, nullptr, os_.instance(), this);
+    HWND hwnd = CreateWindowExW(ex, kWindowClass, Wide(layout_.title).c_str(), style, x, y, size.width,
+                                size.height, nullptr, nullptr, os_.instance(), this);
     if (!hwnd) {
         NoteLastError("CreateWindowExW");
         return false;
+    }
+    // With per-monitor dpi the monitor it landed on may have another scale.
+    const int dpi = DpiOfWindow(hwnd);
+    if (dpi != dpi_) {
+        dpi_ = dpi;
+        RECT outer{};
+        GetWindowRect(hwnd, &outer);
+        const ui::PixelRect resized = ui::ScaledWindowSize(layout_, dpi_);
+        MovePart((outer.left + outer.right - resized.width) / 2, (outer.top + outer.bottom - resized.height) / 2,
+                 resized.width, resized.height, 0);
     }
 
     // Group boxes first: the table lists them after their children.
@@ -145,7 +160,7 @@ bool Win32Window::CreateUnit(UnitEntry& entry) {
     const bool focusable = !(unit.state & ui::kNoFocus);
     DWORD ex = 0;
     const wchar_t* cls = L"BUTTON";
-    int height = unit.height;
+    const ui::PixelRect rect = UnitRect(unit);
     switch (unit.kind) {
         case ui::UnitKind::Button:
             style |= BS_PUSHBUTTON | WS_GROUP | (focusable ? WS_TABSTOP : 0);
@@ -166,7 +181,6 @@ bool Win32Window::CreateUnit(UnitEntry& entry) {
         case ui::UnitKind::DropDownList:
             cls = L"COMBOBOX";
             style |= CBS_DROPDOWNLIST | WS_VSCROLL | WS_GROUP | (focusable ? WS_TABSTOP : 0);
-            height = unit.height + 200;  // room for the dropped list
             break;
         case ui::UnitKind::Label:
             cls = L"STATIC";
@@ -184,8 +198,8 @@ bool Win32Window::CreateUnit(UnitEntry& entry) {
         default:
             return false;
     }
-    HWND hwnd = CreateWindowExW(ex, cls, Wide(unit.text ? unit.text : "").c_str(), style, unit.left, unit.top,
-                                unit.width, height, ParentOf(unit),
+    HWND hwnd = CreateWindowExW(ex, cls, Wide(unit.text ? unit.text : "").c_str(), style, rect.left, rect.top,
+                                rect.width, rect.height, ParentOf(unit),
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)), os_.instance(), nullptr);
     if (!hwnd) {
         NoteLastError("CreateWindowExW unit");
@@ -196,12 +210,12 @@ bool Win32Window::CreateUnit(UnitEntry& entry) {
         // The frame and caption are a real BS_GROUPBOX, so a skin draws them
         // like any other group box; it stays below the units.
         HWND frame = CreateWindowExW(0, L"BUTTON", Wide(unit.text ? unit.text : "").c_str(),
-                                     WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX, 0, 0, unit.width,
-                                     unit.height, hwnd, nullptr, os_.instance(), nullptr);
+                                     WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX, 0, 0, rect.width,
+                                     rect.height, hwnd, nullptr, os_.instance(), nullptr);
         if (!frame) NoteLastError("CreateWindowExW group frame");
         SetWindowLongPtrW(hwnd, kGroupFrame, reinterpret_cast<LONG_PTR>(frame));
     }
-    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(os_.font()), FALSE);
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(os_.FontFor(dpi_)), FALSE);
     switch (unit.kind) {
         case ui::UnitKind::Button:
             entry.unit = std::make_unique<ButtonUnit>(this, unit, hwnd);
@@ -227,6 +241,40 @@ bool Win32Window::CreateUnit(UnitEntry& entry) {
             break;
     }
     return true;
+}
+
+// Layout pixels are 96-dpi pixels. A canvas's size is its picture's, in the
+// screen's own pixels, and never scaled.
+ui::PixelRect Win32Window::UnitRect(const ui::UnitLayout& unit) const {
+    ui::PixelRect rect = ui::ScaledUnitRect(unit, dpi_);
+    if (unit.kind == ui::UnitKind::Canvas) {
+        rect.width = unit.width;
+        rect.height = unit.height;
+    }
+    // A drop-down list's window also holds its dropped list.
+    if (unit.kind == ui::UnitKind::DropDownList) rect.height += ui::ScaleToDpi(200, dpi_);
+    return rect;
+}
+
+// The window moved to a monitor of another scale: its layout at the new dpi.
+// A window the routines placed keeps its rectangle, which they gave in screen
+// pixels; canvases keep the size the routines gave them.
+void Win32Window::OnDpiChanged(int dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    if (!placed_by_routines_) {
+        const ui::PixelRect size = ui::ScaledWindowSize(layout_, dpi_);
+        MovePart(suggested.left, suggested.top, size.width, size.height, 0);
+    }
+    HFONT font = os_.FontFor(dpi_);
+    for (const UnitEntry& entry : entries_) {
+        if (!entry.hwnd) continue;
+        const ui::PixelRect rect = UnitRect(*entry.layout);
+        const UINT keep_size = entry.layout->kind == ui::UnitKind::Canvas ? SWP_NOSIZE : 0;
+        SetWindowPos(entry.hwnd, nullptr, rect.left, rect.top, rect.width, rect.height,
+                     keep_size | SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(entry.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void Win32Window::Show() {
@@ -266,10 +314,22 @@ int Win32Window::Height() const {
 void Win32Window::MovePart(int left, int top, int width, int height, UINT flags) {
     SetWindowPos(hwnd_, nullptr, left, top, width, height, flags | SWP_NOZORDER | SWP_NOACTIVATE);
 }
-void Win32Window::SetLeft(int value) { MovePart(value, Top(), 0, 0, SWP_NOSIZE); }
-void Win32Window::SetTop(int value) { MovePart(Left(), value, 0, 0, SWP_NOSIZE); }
-void Win32Window::SetWidth(int value) { MovePart(0, 0, value, Height(), SWP_NOMOVE); }
-void Win32Window::SetHeight(int value) { MovePart(0, 0, Width(), value, SWP_NOMOVE); }
+void Win32Window::SetLeft(int value) {
+    placed_by_routines_ = true;
+    MovePart(value, Top(), 0, 0, SWP_NOSIZE);
+}
+void Win32Window::SetTop(int value) {
+    placed_by_routines_ = true;
+    MovePart(Left(), value, 0, 0, SWP_NOSIZE);
+}
+void Win32Window::SetWidth(int value) {
+    placed_by_routines_ = true;
+    MovePart(0, 0, value, Height(), SWP_NOMOVE);
+}
+void Win32Window::SetHeight(int value) {
+    placed_by_routines_ = true;
+    MovePart(0, 0, Width(), value, SWP_NOMOVE);
+}
 
 void Win32Window::Destroy() {
     if (destroyed_) return;
@@ -372,6 +432,10 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
             return 0;
         case WM_HOTKEY:
             os_.OnHotKey(hwnd_, wparam, lparam);
+            return 0;
+        case WM_DPICHANGED:
+            // The x and y dpi are always the same.
+            OnDpiChanged(LOWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
             return 0;
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN:

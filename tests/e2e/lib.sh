@@ -197,7 +197,7 @@ wait_exit() {
 
 # dump_field UNIT COLUMN: a column of the unit's line in the dump
 # (1 unit, 2 name, 3 kind, 4 class, 5 text, 6 rect, 7 seen=, 8 checked=,
-# 9 enabled=, 10 visible=, 11 items=).
+# 9 enabled=, 10 visible=, 11 items=, 12 layout=, 13 text_width=, 14 parent=).
 dump_field() { awk -F'\t' -v u="$1" -v c="$2" '$1 == "unit" && $2 == u { print $c }' "$DUMP"; }
 dump_window() { awk -F'\t' -v c="$1" '$1 == "window" { print $c }' "$DUMP"; }
 

@@ -68,6 +68,53 @@ gif_delays() { identify -format '%T\n' "$1"; }
 # same_pixels A B: true when two images are pixel for pixel equal.
 same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 
+# Full-screen mapped windows, one id a line.
+full_screen_windows() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+        window_geometry "$id"
+        [ "$WIN_W" = "$SCREEN_W" ] && [ "$WIN_H" = "$SCREEN_H" ] && echo "$id"
+    done
+}
+
+# region_window: the full-screen window that is not in $already (the ones
+# there before Alt+X), once it shows.
+region_window() {
+    local i id
+    for i in $(seq 1 40); do
+        for id in $(full_screen_windows); do
+            echo "$already" | grep -qx "$id" || { echo "$id"; return 0; }
+        done
+        sleep 0.25
+    done
+    return 1
+}
+
+# region_gone WINDOW: true once it is unmapped. Wine waits up to 2 s for a
+# window manager to confirm an unmap; none runs here.
+region_gone() {
+    local i
+    for i in $(seq 1 24); do
+        xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || return 0
+        sleep 0.25
+    done
+    return 1
+}
+
+# arrow_at FRAME X Y: the drawn pointer (white arrow, black outline) has its
+# top-left corner at X, Y over a uniform area of colour $patch; the outline's
+# tip is at (+2, +4).
+arrow_at() {
+    local img=$1 x=$2 y=$3
+    [ "$(pixel "$img" $((x + 2)) $((y + 4)))" = "#000000" ] &&
+        [ "$(pixel "$img" $((x + 3)) $((y + 6)))" = "#FFFFFF" ] &&
+        [ "$(pixel "$img" $((x + 2)) $((y + 12)))" = "#000000" ] &&
+        [ "$(pixel "$img" $((x + 5)) $((y + 12)))" = "#FFFFFF" ] &&
+        [ "$(pixel "$img" $((x + 1)) $((y + 4)))" = "$patch" ] &&
+        [ "$(pixel "$img" $((x + 2)) $((y + 3)))" = "$patch" ] &&
+        [ "$(pixel "$img" $((x - 2)) $((y - 2)))" = "$patch" ]
+}
+
 # crop IMAGE WxH+X+Y OUT
 crop() { convert "$1" -crop "$2" +repage "$3"; }
 not_same() { ! same_pixels "$1" "$2"; }
@@ -110,4 +157,26 @@ quit() {
     local code
     code=$(wait_exit "$APP_PID" 20)
     check "$2: Esc ends the program (exit code $code)" test "$code" = 0
+}
+
+# scaled_units_ok DPI: the dump's main window and units are the layout at DPI
+# and every caption shows whole (check_scaled_units.py, whose full report goes
+# to the artifacts; its failures to stderr).
+scaled_units_ok() {
+    local report="$ARTIFACTS/scaled-units-$1.txt" failed
+    /usr/bin/python3 "$E2E_ROOT/tests/e2e/check_scaled_units.py" "$DUMP" "$1" >"$report"
+    failed=$?
+    grep '^FAIL' "$report" >&2
+    return "$failed"
+}
+
+# windows_checks_pass EXE: runs a Windows-side check program of the build in
+# APP_DIR; its report goes to the artifacts, its failures to stderr. True when
+# every check passed.
+windows_checks_pass() {
+    local report="$ARTIFACTS/${1%.exe}.txt"
+    cp "$BUILD_DIR/$1" "$APP_DIR/"
+    (cd "$APP_DIR" && timeout 120 wine "$1" 2>/dev/null | tr -d '\r') >"$report"
+    grep '^FAIL' "$report" >&2
+    grep -q '^ok:' "$report" && grep -qx '[0-9]* passed, 0 failed' "$report"
 }

@@ -96,20 +96,9 @@ log "window moved in frame $m, pointer moved in frame $p"
 check "the move shows after the first frame (frame $m)" test "$m" -ge 1
 check "the pointer move shows after the window move (frame $p)" test "$p" -gt "$m"
 
-# --- the pointer drawn in: white arrow, black outline, its top-left corner at
-# the pointer; over the grey patch the outline's tip is at (+2, +4).
+# --- the pointer drawn in, over the grey patch.
 patch=$(pixel "$f.0.png" 60 60)
 check "the patch is uniform grey ($patch)" test "$patch" = "#BEBEBE"
-arrow_at() {  # FRAME X Y: the arrow's pattern with its corner at X, Y
-    local img=$1 x=$2 y=$3
-    [ "$(pixel "$img" $((x + 2)) $((y + 4)))" = "#000000" ] &&
-        [ "$(pixel "$img" $((x + 3)) $((y + 6)))" = "#FFFFFF" ] &&
-        [ "$(pixel "$img" $((x + 2)) $((y + 12)))" = "#000000" ] &&
-        [ "$(pixel "$img" $((x + 5)) $((y + 12)))" = "#FFFFFF" ] &&
-        [ "$(pixel "$img" $((x + 1)) $((y + 4)))" = "$patch" ] &&
-        [ "$(pixel "$img" $((x + 2)) $((y + 3)))" = "$patch" ] &&
-        [ "$(pixel "$img" $((x - 2)) $((y - 2)))" = "$patch" ]
-}
 no_arrow_at() { ! arrow_at "$@" && [ "$(pixel "$1" $(($2 + 2)) $(($3 + 4)))" = "$patch" ]; }
 check "first frame: arrow at the pointer ($P1X,$P1Y)" arrow_at "$f.0.png" "$P1X" "$P1Y"
 check "first frame: no arrow at ($P2X,$P2Y) yet" no_arrow_at "$f.0.png" "$P2X" "$P2Y"

@@ -3,6 +3,7 @@
 # no settings file, the interval list, F2 reaching the program, Esc ending it
 # with exit code 0 and F2 free again afterwards.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/lib_more.sh"
 e2e_begin "$1"
 fresh_app_dir
 
@@ -62,5 +63,6 @@ if [ -s "$DUMP" ]; then
     done
     check "group box is the parent of its units (relative rect)" test "$(dump_field 按钮选择区域 6)" = "6,46,106,23"
     check "hidden canvases stay hidden" test "$(dump_field 画板1 10)/$(dump_field 画板目标 10)" = "visible=0/visible=0"
+    check "units at their laid-out rectangles, every caption whole" scaled_units_ok 96
 fi
 e2e_end
