@@ -75,6 +75,9 @@ struct GifEncoder::Impl {
     std::unique_ptr<platform::RandomAccessFile> scratch;
     std::unique_ptr<platform::RandomAccessFile> abandoned;  // a scratch file that failed, kept for recovery
     RecordingFile out;
+    // The encoder thread writes images out while a helper's image may wake it
+    // during a Save: one writer at a time.
+    std::mutex file_mutex;
     uint64_t frames_pushed = 0;
     // Set by the encoder thread, read by the caller.
     std::atomic<bool> frame_failed{false}, scratch_failed{false};
@@ -216,6 +219,7 @@ struct GifEncoder::Impl {
     }
 
     void Write() {
+        std::lock_guard<std::mutex> hold(file_mutex);
         try {
             WriteOut();
         } catch (const std::exception&) {
@@ -346,6 +350,7 @@ Status GifEncoder::Save(const std::string& path, platform::Existing existing) {
     const int64_t tail = d.have_tail ? std::max<int64_t>(d.tail_cs, 0) : kDefaultLastDelayCs;
     int width = d.animation->width(), height = d.animation->height();
     std::vector<uint32_t> global;
+    std::lock_guard<std::mutex> hold(d.file_mutex);
     try {
         if (!d.WriteOut()) return d.Fail(Status::ScratchFailed);
         const FrameRecord* newest = d.animation->Newest();
