@@ -16,6 +16,7 @@ const char kComment[] = "tovrik学习->Vantor屏幕录象";
 namespace {
 
 const char kSaveFailedTitle[] = "保存失败";
+const char kAutoSaveFailedTitle[] = "自动保存失败";
 
 // Marks the animation as being saved for as long as it lives; the outermost
 // one runs a ToggleRecording that arrived meanwhile, once the save is done.
@@ -77,7 +78,7 @@ void AutoSave(app::Globals& g) {
     if (!saved.empty()) return;
     g.os.ShowMessage("GIF图片未能自动保存到文件夹：\r\n" + g.storageDir + "\r\n原因：" + ReasonText(error) +
                          "\r\n请在接下来的对话框中选择保存位置。",
-                     0x30, kSaveFailedTitle);
+                     0x30, kAutoSaveFailedTitle);
     SaveAs(g);
 }
 
