@@ -197,7 +197,7 @@ void Win32Platform::ProcessPendingEvents() {
 void Win32Platform::RegisterCleanup(std::function<void()> cleanup) { cleanups_.push_back(std::move(cleanup)); }
 
 void Win32Platform::EndProgram(int exit_code) {
-    WriteE2eDump(*this);
+    if (end_hook_) end_hook_(*this);
     std::vector<std::function<void()>> cleanups;
     cleanups.swap(cleanups_);  // a clean-up that ends the program again finds none left
     for (auto& cleanup : cleanups)

@@ -99,6 +99,8 @@ public:
     void ProcessPendingEvents() override;
     void RegisterCleanup(std::function<void()> cleanup) override;
     [[noreturn]] void EndProgram(int exit_code) override;
+    // Runs first thing in EndProgram; the test build writes its unit dump there.
+    void SetEndHook(std::function<void(const Win32Platform&)> hook) { end_hook_ = std::move(hook); }
     std::string RunDir() const override;
 
     int ScreenWidth() const override;
@@ -180,6 +182,7 @@ private:
     std::map<int, HFONT> fonts_;
     bool com_ready_ = false;
     int handler_depth_ = 0;
+    std::function<void(const Win32Platform&)> end_hook_;
     bool reporting_ = false;
     std::vector<std::unique_ptr<Win32Window>> windows_;
     std::vector<std::unique_ptr<Win32Window>> retired_;
@@ -207,8 +210,5 @@ constexpr const wchar_t* kCanvasClass = L"TovrikCanvas";
 // Whether any part of a unit's window lies inside all its parents' client areas.
 bool UnitSeenOnScreen(HWND hwnd);
 
-// Test-only: writes the units of the main window to the file named by
-// TOVRIK_E2E_DUMP, if that variable is set (see e2e_dump.cpp).
-void WriteE2eDump(const Win32Platform& os);
 
 }  // namespace platform::win32

@@ -44,8 +44,9 @@ e2e_cleanup() {
 # e2e_begin BUILD_DIR [WIDTHxHEIGHT]: display, Wine prefix, artifacts folder.
 e2e_begin() {
     BUILD_DIR=$(cd "$1" && pwd) || { echo "no build dir: $1" >&2; exit 2; }
-    EXE="$BUILD_DIR/tovrik.exe"
-    [ -f "$EXE" ] || { echo "no tovrik.exe in $BUILD_DIR" >&2; exit 2; }
+    # The test build: the shipped program plus the unit dump.
+    EXE="$BUILD_DIR/e2e/tovrik.exe"
+    [ -f "$EXE" ] || { echo "no e2e/tovrik.exe in $BUILD_DIR" >&2; exit 2; }
     TEST_NAME=$(basename "$0" .sh)
     ARTIFACTS="$E2E_ROOT/build/e2e-artifacts/$TEST_NAME"
     rm -rf "$ARTIFACTS"

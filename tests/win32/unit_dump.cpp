@@ -1,4 +1,5 @@
-// Test-only. When TOVRIK_E2E_DUMP names a file (a Windows path), EndProgram
+// The test build's unit dump. When TOVRIK_E2E_DUMP names a file (a Windows
+// path), EndProgram
 // writes the main window's units there as UTF-8, tab-separated, one line per
 // unit, so the end-to-end tests can read what pixels cannot tell them: list
 // items, check states, which units are clipped away, the dpi the window is
@@ -8,6 +9,7 @@
 
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
+#include "tests/win32/unit_dump.h"
 
 namespace platform::win32 {
 
