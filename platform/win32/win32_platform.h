@@ -1,5 +1,17 @@
 #pragma once
-// The Win32 backend: platform::Platform on the W API.
+// The Win32 backend: platform::Platform on the W API. What it implements, and where:
+//  - windows and units from the layouts, the dpi they are laid out at, the
+//    group box host, canvases: window.cpp, units.*, group_box.*, dpi.*;
+//  - the message loop, the nested pump, clean-ups, EndProgram, RunDir, the
+//    hot key, foreground and flash, handlers that never let an exception
+//    through: process.cpp;
+//  - screen size, pointer position and snapshots: screen.cpp;
+//  - files, code page 936: files.cpp; recording files held open, unique
+//    names, files moved into place in one step: held_files.cpp;
+//  - message boxes, the folder picker, showing a folder: shell.cpp;
+//  - BMP to JPEG and image decoding through WIC: images.cpp;
+//  - UTF-8 <-> UTF-16 and the last-error note: text.*;
+//  - the skin library call: shell.cpp.
 #include <windows.h>
 
 #include <cstdint>
