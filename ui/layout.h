@@ -43,9 +43,9 @@ struct WindowLayout {
     bool centred;
     int width, height;     // outer size
     bool has_background;   // false: the platform's default window colour
-    uint8_t background_r, background_g, background_b;
+    uint8_t background_r = 0, background_g = 0, background_b = 0;
     std::vector<UnitLayout> units;
-    SaveDialogLayout save_dialog;  // used by the SaveDialog unit, if any
+    SaveDialogLayout save_dialog = {"", "", ""};  // used by the SaveDialog unit, if any
 };
 
 const WindowLayout& MainWindowLayout();

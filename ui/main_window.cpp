@@ -18,33 +18,13 @@ T& Find(platform::Window& window, const char* name) {
 
 }  // namespace
 
-MainWindow FindMainWindowUnits(platform::Window& w) {
-    using namespace platform;
-    return MainWindow{
-        w,
-        Find<Button>(w, "按钮保存"),
-        Find<Button>(w, "按钮录象"),
-        Find<CheckBox>(w, "选择框鼠标"),
-        Find<CheckBox>(w, "选择框边框可视"),
-        Find<CheckBox>(w, "选择框黑白"),
-        Find<RadioButton>(w, "单选框压缩"),
-        Find<RadioButton>(w, "单选框高清"),
-        Find<Button>(w, "按钮目录"),
-        Find<Button>(w, "按钮打开目录"),
-        Find<CheckBox>(w, "选择框自动保存"),
-        Find<Button>(w, "按钮选择区域"),
-        Find<DropDownList>(w, "组合框时钟周期"),
-        Find<Canvas>(w, "画板目标"),
-        Find<Label>(w, "标签录像反馈"),
-        Find<SaveDialog>(w, "通用对话框1"),
-        Find<Timer>(w, "时钟1"),
-        Find<GroupBox>(w, "分组框2"),
-        Find<Canvas>(w, "画板1"),
-    };
-}
+#define TOVRIK_FIND_UNIT(name, kind, parent, left, top, width, height, text, state, gloss) \
+    Find<platform::kind>(w, #name),
+
+MainWindow FindMainWindowUnits(platform::Window& w) { return MainWindow{w, TOVRIK_MAIN_WINDOW_UNITS(TOVRIK_FIND_UNIT)}; }
 
 RegionWindow FindRegionWindowUnits(platform::Window& w) {
-    return RegionWindow{w, Find<platform::Canvas>(w, "画板1")};
+    return RegionWindow{w, TOVRIK_REGION_WINDOW_UNITS(TOVRIK_FIND_UNIT)};
 }
 
 }  // namespace ui

@@ -195,8 +195,9 @@ bool Win32Window::CreateUnit(UnitEntry& entry) {
             cls = kCanvasClass;
             style |= WS_CLIPSIBLINGS | (focusable ? WS_TABSTOP : 0);
             break;
-        default:
-            return false;
+        case ui::UnitKind::Timer:
+        case ui::UnitKind::SaveDialog:
+            return false;  // no window of their own
     }
     HWND hwnd = CreateWindowExW(ex, cls, Wide(unit.text ? unit.text : "").c_str(), style, rect.left, rect.top,
                                 rect.width, rect.height, ParentOf(unit),
@@ -237,7 +238,8 @@ bool Win32Window::CreateUnit(UnitEntry& entry) {
         case ui::UnitKind::Canvas:
             entry.unit = std::make_unique<CanvasUnit>(this, unit, hwnd);
             break;
-        default:
+        case ui::UnitKind::Timer:
+        case ui::UnitKind::SaveDialog:
             break;
     }
     return true;
@@ -367,8 +369,13 @@ void Win32Window::OnCommand(HWND control, int code) {
                     Raise(this, radio->onClick);
                 }
                 break;
-            default:
-                break;
+            case ui::UnitKind::DropDownList:
+            case ui::UnitKind::Label:
+            case ui::UnitKind::GroupBox:
+            case ui::UnitKind::Canvas:
+            case ui::UnitKind::Timer:
+            case ui::UnitKind::SaveDialog:
+                break;  // no command the routines listen to
         }
         return;
     }
