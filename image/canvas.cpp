@@ -5,8 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "image/bmp.h"
-
 namespace image {
 namespace {
 
@@ -123,14 +121,38 @@ Rect Canvas::CopyFrom(const Canvas& source, const Rect& from) {
     Rect src = Clip(from, source.width(), source.height());
     Rect dst{src.left - from.left, src.top - from.top, src.width, src.height};
     dst = Clip(dst, content_.width, content_.height);
-    if (dst.empty()) return dst;
+    const Rect whole{0, 0, content_.width, content_.height};
+    if (dst.empty()) {
+        PaintBackground(whole);
+        return whole;
+    }
     for (int row = 0; row < dst.height; ++row) {
         const uint32_t* in = source.content_.row(dst.top + from.top + row) + dst.left + from.left;
         std::memcpy(&content_.at(dst.left, dst.top + row), in, sizeof(uint32_t) * dst.width);
     }
-    return Note(dst);
+    // The rest: the strips above and below the copied part, and beside it.
+    const int below = dst.top + dst.height, right = dst.left + dst.width;
+    const Rect rest[] = {{0, 0, whole.width, dst.top},
+                         {0, below, whole.width, whole.height - below},
+                         {0, dst.top, dst.left, dst.height},
+                         {right, dst.top, whole.width - right, dst.height}};
+    bool painted = false;
+    for (const Rect& r : rest) {
+        if (r.empty()) continue;
+        PaintBackground(r);
+        painted = true;
+    }
+    Note(dst);
+    return painted ? whole : dst;
 }
 
-std::vector<uint8_t> Canvas::ToBmp() const { return EncodeBmp(content_); }
+Picture Canvas::TakeContent(Picture storage) {
+    Picture taken = std::move(content_);
+    storage.Reshape(taken.width, taken.height);
+    content_ = std::move(storage);
+    drawn_.clear();
+    Note({0, 0, content_.width, content_.height});
+    return taken;
+}
 
 }  // namespace image

@@ -32,12 +32,15 @@ public:
     Rect DrawMasked(const Picture& picture, int x, int y);
     // A one-pixel solid line, both end points included.
     Rect DrawLine(int x1, int y1, int x2, int y2, uint32_t colour = 0xFF000000u);
-    // Copies `from` of the source onto this canvas at (0, 0). Source pixels
-    // outside the source surface are left as this canvas had them.
+    // Copies `from` of the source onto this canvas at (0, 0). Pixels of this
+    // canvas that get nothing from the source (where `from` leaves the source
+    // or ends before this canvas does) show the background.
     Rect CopyFrom(const Canvas& source, const Rect& from);
 
-    // The whole content as a 32-bit BMP file.
-    std::vector<uint8_t> ToBmp() const;
+    // Hands the whole content over without a copy. The canvas keeps its size
+    // in the storage of `storage` (for example a picture an encoder is done
+    // with), whose old pixels count as drawn until painted over.
+    Picture TakeContent(Picture storage);
 
 private:
     void PaintBackground(const Rect& area);

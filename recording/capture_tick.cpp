@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "image/bmp.h"
 #include "image/cursor.h"
@@ -14,9 +15,11 @@ namespace {
 
 constexpr int kJpegQuality = 75;
 
-bool SameBytes(const platform::Bytes& a, const platform::Bytes& b) {
-    if (a.size() != b.size()) return false;
-    return a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0;
+// Same size and the same pixels; two empty screens count as equal.
+bool SamePixels(const image::Picture& a, const image::Picture& b) {
+    if (a.empty() || b.empty()) return a.empty() && b.empty();
+    return a.width == b.width && a.height == b.height &&
+           std::memcmp(a.pixels.data(), b.pixels.data(), a.pixels.size() * sizeof(uint32_t)) == 0;
 }
 
 const image::Picture* PointerPicture() {
@@ -28,23 +31,24 @@ const image::Picture* PointerPicture() {
 }
 
 // Draws the screen and the pointer at screen coordinates, then takes the
-// region out of it as the frame.
-platform::Bytes ComposeFrame(app::Globals& g, const platform::Bytes& snapshot, int x, int y) {
+// region out of it as the frame. The frame leaves the target canvas without
+// a copy, and the canvas goes on in storage the encoder is done with.
+image::Picture ComposeFrame(app::Globals& g, const image::Picture& snapshot, int x, int y) {
     ui::MainWindow& w = *g.mainWindow;
-    if (auto picture = image::DecodeBmp(snapshot.data(), snapshot.size())) w.画板1.DrawPicture(*picture, 0, 0);
+    w.画板1.DrawPicture(snapshot, 0, 0);
     if (w.选择框鼠标.Checked()) {
         if (const image::Picture* pointer = PointerPicture()) w.画板1.DrawMasked(*pointer, x, y);
     }
     const app::Region& r = *g.CaptureRegion;
     w.画板目标.CopyFrom(w.画板1, {r.left, r.top, r.width, r.height});
-    return w.画板目标.ToBmp();
+    return w.画板目标.TakeContent(g.GifAnimation->SparePicture());
 }
 
-void AppendCompressed(app::Globals& g, const platform::Bytes& frame) {
+void AppendCompressed(app::Globals& g, const image::Picture& frame) {
     ui::MainWindow& w = *g.mainWindow;
     g.os.ProcessPendingEvents();
     std::string bmp = g.os.RunDir() + "\\temp.bmp", jpg = g.os.RunDir() + "\\temp.jpg";
-    g.os.WriteBytes(bmp, frame);
+    g.os.WriteBytes(bmp, image::EncodeBmp(frame));
     g.os.ConvertBmpToJpeg(bmp, jpg, w.选择框黑白.Checked(), kJpegQuality);
     g.GifAnimation->AddFrameFromFile(*g.GifFrameInfo, jpg);
 }
@@ -64,26 +68,30 @@ void CaptureTick(app::Globals& g) {
         AddStillPeriod(g);
         return;
     }
-    platform::Bytes snapshot = g.os.SnapshotScreen();
+    image::Picture& snapshot = g.os.SnapshotScreen();
     platform::Point pointer = g.os.PointerPosition();
-    bool changed = !SameBytes(snapshot, g.lastSnapshot) || pointer.x != g.lastPointerX || pointer.y != g.lastPointerY;
+    bool changed = !SamePixels(snapshot, g.lastSnapshot) || pointer.x != g.lastPointerX || pointer.y != g.lastPointerY;
     if (!changed) {
         AddStillPeriod(g);
         return;
     }
-    // The snapshot moves into lastSnapshot rather than being copied: the tick
-    // only reads it from here on.
-    g.lastSnapshot = std::move(snapshot);
+    // Swapped, not copied: the platform refills the old storage next tick.
+    std::swap(g.lastSnapshot, snapshot);
     g.lastPointerX = pointer.x;
     g.lastPointerY = pointer.y;
 
-    platform::Bytes frame = ComposeFrame(g, g.lastSnapshot, pointer.x, pointer.y);
+    image::Picture frame = ComposeFrame(g, g.lastSnapshot, pointer.x, pointer.y);
     g.GifFrameInfo->delay_cs = g.pendingDelay;
     g.pendingDelay = PeriodCs(w);
 
     g.tickRunning = true;
-    if (w.单选框压缩.Checked()) AppendCompressed(g, frame);
-    else g.GifAnimation->AddFrame(*g.GifFrameInfo, frame.data(), frame.size());
+    if (w.单选框压缩.Checked()) {
+        AppendCompressed(g, frame);
+    } else {
+        // Opaque: so is the snapshot, the pointer is drawn opaque, and the
+        // canvases show an opaque background wherever nothing was drawn.
+        g.GifAnimation->AddOpaquePicture(*g.GifFrameInfo, std::move(frame));
+    }
     g.tickRunning = false;
     // A stop pressed while this tick pumped events runs now, after its frame.
     RunDeferredToggle(g);
