@@ -105,12 +105,6 @@ public:
     void DrawPicture(const image::Picture& picture, int x, int y) { Changed(surface_.DrawPicture(picture, x, y)); }
     void DrawMasked(const image::Picture& picture, int x, int y) { Changed(surface_.DrawMasked(picture, x, y)); }
     void CopyFrom(const Canvas& source, const image::Rect& from) { Changed(surface_.CopyFrom(source.surface_, from)); }
-    // The whole content, handed over without a copy (see image::Canvas::TakeContent).
-    image::Picture TakeContent(image::Picture storage) {
-        image::Picture content = surface_.TakeContent(std::move(storage));
-        Changed({0, 0, Width(), Height()});
-        return content;
-    }
 
     // Mouse events: x and y in the canvas's pixels, then the modifier keys.
     std::function<void(int32_t, int32_t, int32_t)> onMouseDown, onMouseUp, onMouseMove;

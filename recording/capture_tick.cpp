@@ -14,10 +14,10 @@ namespace recording {
 namespace {
 
 constexpr int kJpegQuality = 75;
+constexpr uint32_t kOffScreen = 0xFFFFFFFFu;  // white, as a canvas shows where nothing was drawn
 
-// Same size and the same pixels; two empty screens count as equal.
+// Same size and the same pixels.
 bool SamePixels(const image::Picture& a, const image::Picture& b) {
-    if (a.empty() || b.empty()) return a.empty() && b.empty();
     return a.width == b.width && a.height == b.height &&
            std::memcmp(a.pixels.data(), b.pixels.data(), a.pixels.size() * sizeof(uint32_t)) == 0;
 }
@@ -30,18 +30,20 @@ const image::Picture* PointerPicture() {
     return cursor ? &cursor->picture : nullptr;
 }
 
-// Draws the screen and the pointer at screen coordinates, then takes the
-// region out of it as the frame. The frame leaves the target canvas without
-// a copy, and the canvas goes on in storage the encoder is done with.
-image::Picture ComposeFrame(app::Globals& g, const image::Picture& snapshot, int x, int y) {
+// The region of the screen with the pointer drawn in, composed straight in
+// storage the encoder is done with. The frame has the target canvas's size;
+// region pixels off the screen are white, and the pointer is not drawn there.
+image::Picture ComposeFrame(app::Globals& g, const image::Picture& screen, int x, int y) {
     ui::MainWindow& w = *g.mainWindow;
-    w.画板1.DrawPicture(snapshot, 0, 0);
-    if (w.选择框鼠标.Checked()) {
-        if (const image::Picture* pointer = PointerPicture()) w.画板1.DrawMasked(*pointer, x, y);
-    }
     const app::Region& r = *g.CaptureRegion;
-    w.画板目标.CopyFrom(w.画板1, {r.left, r.top, r.width, r.height});
-    return w.画板目标.TakeContent(g.GifAnimation->SparePicture());
+    image::Picture frame = g.GifAnimation->SparePicture();
+    frame.Reshape(w.画板目标.Width(), w.画板目标.Height());
+    const image::Rect on_screen = image::CopyRect(screen, {r.left, r.top, r.width, r.height}, frame, kOffScreen);
+    if (w.选择框鼠标.Checked()) {
+        if (const image::Picture* pointer = PointerPicture())
+            image::DrawMasked(frame, *pointer, x - r.left, y - r.top, on_screen);
+    }
+    return frame;
 }
 
 void AppendCompressed(app::Globals& g, const image::Picture& frame) {
@@ -70,13 +72,14 @@ void CaptureTick(app::Globals& g) {
     }
     image::Picture& snapshot = g.os.SnapshotScreen();
     platform::Point pointer = g.os.PointerPosition();
-    bool changed = !SamePixels(snapshot, g.lastSnapshot) || pointer.x != g.lastPointerX || pointer.y != g.lastPointerY;
-    if (!changed) {
+    // A screen that cannot be read counts as the screen last read.
+    const bool screen_changed = !snapshot.empty() && !SamePixels(snapshot, g.lastSnapshot);
+    if (!screen_changed && pointer.x == g.lastPointerX && pointer.y == g.lastPointerY) {
         AddStillPeriod(g);
         return;
     }
     // Swapped, not copied: the platform refills the old storage next tick.
-    std::swap(g.lastSnapshot, snapshot);
+    if (screen_changed) std::swap(g.lastSnapshot, snapshot);
     g.lastPointerX = pointer.x;
     g.lastPointerY = pointer.y;
 
@@ -88,8 +91,7 @@ void CaptureTick(app::Globals& g) {
     if (w.单选框压缩.Checked()) {
         AppendCompressed(g, frame);
     } else {
-        // Opaque: so is the snapshot, the pointer is drawn opaque, and the
-        // canvases show an opaque background wherever nothing was drawn.
+        // Opaque: so are the snapshot, the pointer as drawn, and kOffScreen.
         g.GifAnimation->AddOpaquePicture(*g.GifFrameInfo, std::move(frame));
     }
     g.tickRunning = false;

@@ -226,7 +226,7 @@ TEST_F(CaptureTick, OnlyAScreenOfAnotherSizeOrWithAnotherPixelAppendsAFrame) {
     transposed.height = 64;
     for (const Case& c : {Case{"the same screen", false, first}, Case{"only the last pixel differs", true, last_pixel},
                           Case{"the same pixels in another shape", true, transposed},
-                          Case{"no screen to read", true, image::Picture{}}}) {
+                          Case{"no screen to read", false, image::Picture{}}}) {
         const int64_t start = os.now_ms;
         os.screen = [&, start](int64_t now) { return now - start < 1000 ? first : c.second; };
         os.PressHotKey();
@@ -236,6 +236,8 @@ TEST_F(CaptureTick, OnlyAScreenOfAnotherSizeOrWithAnotherPixelAppendsAFrame) {
     }
 }
 
+// A screen that cannot be read counts as the screen last read: a pointer
+// move then shows over that screen, never over a blank frame.
 TEST_F(CaptureTick, AnUnreadableScreenLosesNothingAndTheRecordingGoesOn) {
     const int64_t start = os.now_ms;
     os.screen = [this, start](int64_t now) {
@@ -243,14 +245,21 @@ TEST_F(CaptureTick, AnUnreadableScreenLosesNothingAndTheRecordingGoesOn) {
         if (t >= 1000 && t < 2000) return image::Picture{};
         return image::Picture(os.screen_width, os.screen_height, image::Rgb(0, 0, uint8_t(100 + t / 1000)));
     };
-    auto gif = RecordFor(2500);  // ticks at 500 (screen), 1000 and 1500 (none), 2000 and 2500 (screen)
+    os.pointer = {10, 8};
+    os.PressHotKey();
+    os.Wait(1200);  // ticks at 500 (screen) and 1000 (none)
+    os.pointer = {30, 20};
+    os.Wait(1300);  // ticks at 1500 (none), 2000 and 2500 (screen)
+    os.PressHotKey();
+    auto gif = Saved();
     ASSERT_TRUE(gif.ok);
-    // The unreadable screen counts as a change once. Its frame shows the last
-    // screen read, so the file shows that screen on until the next one.
     EXPECT_EQ(g.GifAnimation->frames_in(), 3u);
-    EXPECT_EQ(Durations(gif), (std::vector<int64_t>{150, 100}));
-    EXPECT_EQ(ShownPixel(gif, 0, 40, 30), 100u);  // the screen of tick 500
-    EXPECT_EQ(ShownPixel(gif, 1, 40, 30), 102u);  // the screen of tick 2000
+    EXPECT_EQ(Durations(gif), (std::vector<int64_t>{100, 50, 100}));
+    EXPECT_EQ(ShownPixel(gif, 0, 60, 5), 100u);        // the screen of tick 500
+    EXPECT_EQ(ShownPixel(gif, 1, 60, 5), 100u);        // still that screen, read last
+    EXPECT_EQ(ShownPixel(gif, 1, 30 + 2, 20 + 4), 0u);  // under the pointer's new tip
+    EXPECT_EQ(ShownPixel(gif, 1, 10 + 2, 8 + 4), 100u); // and no longer at the old one
+    EXPECT_EQ(ShownPixel(gif, 2, 60, 5), 102u);        // the screen of tick 2000
 }
 
 TEST_F(CaptureTick, RegionPixelsOffTheScreenAreWhiteInEveryFrame) {
