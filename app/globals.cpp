@@ -35,7 +35,7 @@ void ReleaseGlobals(Globals& g) {
     g.GifAnimation.reset();
     g.GifHeaderInfo.reset();
     g.CaptureRegion.reset();
-    platform::Bytes().swap(g.lastSnapshot);
+    g.lastSnapshot = image::Picture();
     std::string().swap(g.storageDir);
     g.GifFrameInfo.reset();
 }

@@ -28,7 +28,7 @@ struct Globals {
     std::unique_ptr<gif::GifFrameInfo> GifFrameInfo;
 
     int32_t pendingDelay = 0;         // hundredths of a second
-    platform::Bytes lastSnapshot;     // BMP bytes behind the last appended frame
+    image::Picture lastSnapshot;      // the screen behind the last appended frame
     int32_t lastPointerX = 0, lastPointerY = 0;
     bool isDragging = false;
     std::string storageDir;

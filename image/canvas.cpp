@@ -5,8 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "image/bmp.h"
-
 namespace image {
 namespace {
 
@@ -23,7 +21,61 @@ Rect Clip(Rect r, int width, int height) {
     return r;
 }
 
+// The part of two rectangles that lies in both.
+Rect Intersect(const Rect& a, const Rect& b) {
+    Rect r = Clip({a.left - b.left, a.top - b.top, a.width, a.height}, b.width, b.height);
+    r.left += b.left;
+    r.top += b.top;
+    return r;
+}
+
+// Copies what `from` of `source` holds into `into` at (0, 0); returns where.
+Rect CopyOnto(const Picture& source, const Rect& from, Picture& into) {
+    // Destination (0, 0) receives source (from.left, from.top). Only the part
+    // of `from` that lies on the source and fits `into` is copied.
+    Rect src = Clip(from, source.width, source.height);
+    Rect dst{src.left - from.left, src.top - from.top, src.width, src.height};
+    dst = Clip(dst, into.width, into.height);
+    if (dst.empty()) return dst;
+    for (int row = 0; row < dst.height; ++row) {
+        const uint32_t* in = source.row(dst.top + from.top + row) + dst.left + from.left;
+        std::memcpy(into.row(dst.top + row) + dst.left, in, sizeof(uint32_t) * dst.width);
+    }
+    return dst;
+}
+
+void Fill(Picture& into, const Rect& area, uint32_t colour) {
+    if (area.empty()) return;
+    for (int y = area.top; y < area.top + area.height; ++y)
+        std::fill(into.row(y) + area.left, into.row(y) + area.left + area.width, colour);
+}
+
 }  // namespace
+
+Rect CopyRect(const Picture& source, const Rect& from, Picture& into, uint32_t outside) {
+    const Rect copied = CopyOnto(source, from, into);
+    if (copied.empty()) {
+        Fill(into, {0, 0, into.width, into.height}, outside);
+        return copied;
+    }
+    // The strips above and below the copied part, then beside it.
+    const int below = copied.top + copied.height, right = copied.left + copied.width;
+    Fill(into, {0, 0, into.width, copied.top}, outside);
+    Fill(into, {0, below, into.width, into.height - below}, outside);
+    Fill(into, {0, copied.top, copied.left, copied.height}, outside);
+    Fill(into, {right, copied.top, into.width - right, copied.height}, outside);
+    return copied;
+}
+
+Rect DrawMasked(Picture& into, const Picture& picture, int x, int y, const Rect& within) {
+    const Rect r = Intersect(Clip({x, y, picture.width, picture.height}, into.width, into.height), within);
+    for (int row = r.top; row < r.top + r.height; ++row)
+        for (int col = r.left; col < r.left + r.width; ++col) {
+            uint32_t p = picture.at(col - x, row - y);
+            if (p >> 24) into.at(col, row) = p | 0xFF000000u;
+        }
+    return r;
+}
 
 void Canvas::Resize(int width, int height) {
     width = std::max(width, 0);
@@ -91,13 +143,7 @@ Rect Canvas::DrawPicture(const Picture& picture, int x, int y) {
 }
 
 Rect Canvas::DrawMasked(const Picture& picture, int x, int y) {
-    Rect r = Clip({x, y, picture.width, picture.height}, content_.width, content_.height);
-    for (int row = r.top; row < r.top + r.height; ++row)
-        for (int col = r.left; col < r.left + r.width; ++col) {
-            uint32_t p = picture.at(col - x, row - y);
-            if (p >> 24) content_.at(col, row) = p | 0xFF000000u;
-        }
-    return Note(r);
+    return Note(image::DrawMasked(content_, picture, x, y, {0, 0, content_.width, content_.height}));
 }
 
 Rect Canvas::DrawLine(int x1, int y1, int x2, int y2, uint32_t colour) {
@@ -118,19 +164,8 @@ Rect Canvas::DrawLine(int x1, int y1, int x2, int y2, uint32_t colour) {
 }
 
 Rect Canvas::CopyFrom(const Canvas& source, const Rect& from) {
-    // Destination (0, 0) receives source (from.left, from.top). Only the part
-    // of `from` that lies on the source and fits this canvas is copied.
-    Rect src = Clip(from, source.width(), source.height());
-    Rect dst{src.left - from.left, src.top - from.top, src.width, src.height};
-    dst = Clip(dst, content_.width, content_.height);
-    if (dst.empty()) return dst;
-    for (int row = 0; row < dst.height; ++row) {
-        const uint32_t* in = source.content_.row(dst.top + from.top + row) + dst.left + from.left;
-        std::memcpy(&content_.at(dst.left, dst.top + row), in, sizeof(uint32_t) * dst.width);
-    }
-    return Note(dst);
+    const Rect copied = CopyOnto(source.content_, from, content_);
+    return copied.empty() ? copied : Note(copied);
 }
-
-std::vector<uint8_t> Canvas::ToBmp() const { return EncodeBmp(content_); }
 
 }  // namespace image

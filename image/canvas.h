@@ -13,6 +13,15 @@ struct Rect {
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
+// Copies `from` of `source` into `into` at (0, 0), `into` keeping its size.
+// Pixels of `into` that get nothing from the source (where `from` leaves the
+// source or ends before `into` does) become `outside`. Returns the part that
+// came from the source.
+Rect CopyRect(const Picture& source, const Rect& from, Picture& into, uint32_t outside);
+// Draws `picture` with its top-left corner at (x, y), only inside `within`:
+// pixels whose alpha is 0 leave `into` unchanged, the others are drawn opaque.
+Rect DrawMasked(Picture& into, const Picture& picture, int x, int y, const Rect& within);
+
 class Canvas {
 public:
     int width() const { return content_.width; }
@@ -35,9 +44,6 @@ public:
     // Copies `from` of the source onto this canvas at (0, 0). Source pixels
     // outside the source surface are left as this canvas had them.
     Rect CopyFrom(const Canvas& source, const Rect& from);
-
-    // The whole content as a 32-bit BMP file.
-    std::vector<uint8_t> ToBmp() const;
 
 private:
     void PaintBackground(const Rect& area);

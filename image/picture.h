@@ -19,11 +19,32 @@ struct Picture {
           pixels(static_cast<size_t>(width) * static_cast<size_t>(height), fill) {}
 
     bool empty() const { return width == 0 || height == 0; }
+    // No pixels; the storage stays for the next Reshape.
+    void clear() {
+        width = height = 0;
+        pixels.clear();
+    }
+    // A new size in the storage the picture has, which grows only when it
+    // must. Pixels already there keep their old, now meaningless, values.
+    void Reshape(int w, int h) {
+        width = w > 0 ? w : 0;
+        height = h > 0 ? h : 0;
+        pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    }
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
     uint32_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
     const uint32_t* row(int y) const { return pixels.data() + static_cast<size_t>(y) * width; }
     uint32_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
 };
+
+// Fills `into` with `width` x `height` top-down rows of 32-bit pixels, each
+// made opaque (screen captures often leave alpha 0), in the storage `into`
+// has: frame after frame of one size allocates nothing.
+inline void CopyOpaque(const uint32_t* rows, int width, int height, Picture& into) {
+    into.Reshape(width, height);
+    uint32_t* out = into.pixels.data();
+    for (size_t i = 0, n = into.pixels.size(); i < n; ++i) out[i] = rows[i] | 0xFF000000u;
+}
 
 inline uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) {
     return 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;

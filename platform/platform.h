@@ -107,7 +107,6 @@ public:
     void DrawPicture(const image::Picture& picture, int x, int y) { Changed(surface_.DrawPicture(picture, x, y)); }
     void DrawMasked(const image::Picture& picture, int x, int y) { Changed(surface_.DrawMasked(picture, x, y)); }
     void CopyFrom(const Canvas& source, const image::Rect& from) { Changed(surface_.CopyFrom(source.surface_, from)); }
-    Bytes ToBmp() const { return surface_.ToBmp(); }
 
     // Mouse events: x and y in the canvas's pixels, then the modifier keys.
     std::function<void(int32_t, int32_t, int32_t)> onMouseDown, onMouseUp, onMouseMove;
@@ -174,8 +173,12 @@ public:
     virtual int ScreenWidth() const = 0;
     virtual int ScreenHeight() const = 0;
     virtual Point PointerPosition() const = 0;
-    // The whole screen as the bytes of a BMP file.
-    virtual Bytes SnapshotScreen() = 0;
+    // The whole screen: top-down rows, every pixel opaque; empty when the
+    // screen cannot be read. The picture is the backend's, refilled at every
+    // call in the storage it then holds. A caller keeps a snapshot by
+    // swapping it with a picture of its own whose storage it no longer needs,
+    // so that snapshots of one size cost no allocation and no extra copy.
+    virtual image::Picture& SnapshotScreen() = 0;
 
     // Windows of other programs and of ours.
     virtual void SetForegroundWindow(WindowHandle window) = 0;

@@ -1,7 +1,9 @@
 #include "recording/capture_tick.h"
 
 #include <cmath>
+#include <new>
 #include <cstring>
+#include <utility>
 
 #include "image/bmp.h"
 #include "image/cursor.h"
@@ -13,10 +15,12 @@ namespace recording {
 namespace {
 
 constexpr int kJpegQuality = 75;
+constexpr uint32_t kOffScreen = 0xFFFFFFFFu;  // white, as a canvas shows where nothing was drawn
 
-bool SameBytes(const platform::Bytes& a, const platform::Bytes& b) {
-    if (a.size() != b.size()) return false;
-    return a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0;
+// Same size and the same pixels.
+bool SamePixels(const image::Picture& a, const image::Picture& b) {
+    return a.width == b.width && a.height == b.height &&
+           std::memcmp(a.pixels.data(), b.pixels.data(), a.pixels.size() * sizeof(uint32_t)) == 0;
 }
 
 const image::Picture* PointerPicture() {
@@ -27,24 +31,27 @@ const image::Picture* PointerPicture() {
     return cursor ? &cursor->picture : nullptr;
 }
 
-// Draws the screen and the pointer at screen coordinates, then takes the
-// region out of it as the frame.
-platform::Bytes ComposeFrame(app::Globals& g, const platform::Bytes& snapshot, int x, int y) {
+// The region of the screen with the pointer drawn in, composed straight in
+// storage the encoder is done with. The frame has the target canvas's size;
+// region pixels off the screen are white, and the pointer is not drawn there.
+image::Picture ComposeFrame(app::Globals& g, const image::Picture& screen, int x, int y) {
     ui::MainWindow& w = *g.mainWindow;
-    if (auto picture = image::DecodeBmp(snapshot.data(), snapshot.size())) w.画板1.DrawPicture(*picture, 0, 0);
-    if (w.选择框鼠标.Checked()) {
-        if (const image::Picture* pointer = PointerPicture()) w.画板1.DrawMasked(*pointer, x, y);
-    }
     const app::Region& r = *g.CaptureRegion;
-    w.画板目标.CopyFrom(w.画板1, {r.left, r.top, r.width, r.height});
-    return w.画板目标.ToBmp();
+    image::Picture frame = g.GifAnimation->SparePicture();
+    frame.Reshape(w.画板目标.Width(), w.画板目标.Height());
+    const image::Rect on_screen = image::CopyRect(screen, {r.left, r.top, r.width, r.height}, frame, kOffScreen);
+    if (w.选择框鼠标.Checked()) {
+        if (const image::Picture* pointer = PointerPicture())
+            image::DrawMasked(frame, *pointer, x - r.left, y - r.top, on_screen);
+    }
+    return frame;
 }
 
-void AppendCompressed(app::Globals& g, const platform::Bytes& frame) {
+void AppendCompressed(app::Globals& g, const image::Picture& frame) {
     ui::MainWindow& w = *g.mainWindow;
     g.os.ProcessPendingEvents();
     std::string bmp = g.os.RunDir() + "\\temp.bmp", jpg = g.os.RunDir() + "\\temp.jpg";
-    g.os.WriteBytes(bmp, frame);
+    g.os.WriteBytes(bmp, image::EncodeBmp(frame));
     g.os.ConvertBmpToJpeg(bmp, jpg, w.选择框黑白.Checked(), kJpegQuality);
     g.GifAnimation->AddFrameFromFile(*g.GifFrameInfo, jpg);
 }
@@ -64,26 +71,37 @@ void CaptureTick(app::Globals& g) {
         AddStillPeriod(g);
         return;
     }
-    platform::Bytes snapshot = g.os.SnapshotScreen();
+    image::Picture& snapshot = g.os.SnapshotScreen();
     platform::Point pointer = g.os.PointerPosition();
-    bool changed = !SameBytes(snapshot, g.lastSnapshot) || pointer.x != g.lastPointerX || pointer.y != g.lastPointerY;
-    if (!changed) {
+    // A screen that cannot be read counts as the screen last read.
+    const bool screen_changed = !snapshot.empty() && !SamePixels(snapshot, g.lastSnapshot);
+    if (!screen_changed && pointer.x == g.lastPointerX && pointer.y == g.lastPointerY) {
         AddStillPeriod(g);
         return;
     }
-    // The snapshot moves into lastSnapshot rather than being copied: the tick
-    // only reads it from here on.
-    g.lastSnapshot = std::move(snapshot);
+    // Swapped, not copied: the platform refills the old storage next tick.
+    if (screen_changed) std::swap(g.lastSnapshot, snapshot);
     g.lastPointerX = pointer.x;
     g.lastPointerY = pointer.y;
 
-    platform::Bytes frame = ComposeFrame(g, g.lastSnapshot, pointer.x, pointer.y);
-    g.GifFrameInfo->delay_cs = g.pendingDelay;
-    g.pendingDelay = PeriodCs(w);
-
+    const int32_t shown_cs = g.pendingDelay;
     g.tickRunning = true;
-    if (w.单选框压缩.Checked()) AppendCompressed(g, frame);
-    else g.GifAnimation->AddFrame(*g.GifFrameInfo, frame.data(), frame.size());
+    try {
+        image::Picture frame = ComposeFrame(g, g.lastSnapshot, pointer.x, pointer.y);
+        g.GifFrameInfo->delay_cs = shown_cs;
+        g.pendingDelay = PeriodCs(w);
+        if (w.单选框压缩.Checked()) {
+            AppendCompressed(g, frame);
+        } else {
+            // Opaque: so are the snapshot, the pointer as drawn, and kOffScreen.
+            g.GifAnimation->AddOpaquePicture(*g.GifFrameInfo, std::move(frame));
+        }
+    } catch (const std::bad_alloc&) {
+        // Out of memory: this frame is left out, not the recording. The frame
+        // on screen stays until the next tick, which takes the screen afresh.
+        g.pendingDelay = shown_cs + PeriodCs(w);
+        g.lastSnapshot.clear();
+    }
     g.tickRunning = false;
     // A stop pressed while this tick pumped events runs now, after its frame.
     RunDeferredToggle(g);

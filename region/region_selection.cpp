@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "image/bmp.h"
 #include "ui/events.h"
 #include "ui/layout.h"
 
@@ -28,8 +27,7 @@ void SetUpRegionWindow(app::Globals& g) {
     r.window.SetWidth(g.os.ScreenWidth());
     r.画板1.SetWidth(r.window.Width());
     r.画板1.SetHeight(r.window.Height());
-    platform::Bytes snapshot = g.os.SnapshotScreen();
-    if (auto picture = image::DecodeBmp(snapshot.data(), snapshot.size())) r.画板1.SetBackground(std::move(*picture));
+    if (const image::Picture& snapshot = g.os.SnapshotScreen(); !snapshot.empty()) r.画板1.SetBackground(snapshot);
     g.isDragging = false;
     g.os.SetForegroundWindow(r.window.Handle());
 }

@@ -211,6 +211,69 @@ TEST_F(CaptureTick, RegionPartlyOffTheScreenNeverReadsOutsideTheCanvas) {
     EXPECT_EQ(ShownPixel(gif, 0, 13, 7), fake::CoordinatePixel(63, 47, 0) & 0xFFFFFF);
 }
 
+// The change test compares whole screens: size and every pixel.
+TEST_F(CaptureTick, OnlyAScreenOfAnotherSizeOrWithAnotherPixelAppendsAFrame) {
+    struct Case {
+        const char* what;
+        bool appends;
+        image::Picture second;  // the screen after the first tick
+    };
+    const image::Picture first = fake::CoordinateScreen(64, 48, 0);
+    image::Picture last_pixel = first;
+    last_pixel.pixels.back() ^= 1;
+    image::Picture transposed = first;  // the same pixels in rows of 48
+    transposed.width = 48;
+    transposed.height = 64;
+    for (const Case& c : {Case{"the same screen", false, first}, Case{"only the last pixel differs", true, last_pixel},
+                          Case{"the same pixels in another shape", true, transposed},
+                          Case{"no screen to read", false, image::Picture{}}}) {
+        const int64_t start = os.now_ms;
+        os.screen = [&, start](int64_t now) { return now - start < 1000 ? first : c.second; };
+        os.PressHotKey();
+        os.Wait(1000);
+        EXPECT_EQ(g.GifAnimation->frames_in(), c.appends ? 2u : 1u) << c.what;
+        os.PressHotKey();
+    }
+}
+
+// A screen that cannot be read counts as the screen last read: a pointer
+// move then shows over that screen, never over a blank frame.
+TEST_F(CaptureTick, AnUnreadableScreenLosesNothingAndTheRecordingGoesOn) {
+    const int64_t start = os.now_ms;
+    os.screen = [this, start](int64_t now) {
+        const int64_t t = now - start;
+        if (t >= 1000 && t < 2000) return image::Picture{};
+        return image::Picture(os.screen_width, os.screen_height, image::Rgb(0, 0, uint8_t(100 + t / 1000)));
+    };
+    os.pointer = {10, 8};
+    os.PressHotKey();
+    os.Wait(1200);  // ticks at 500 (screen) and 1000 (none)
+    os.pointer = {30, 20};
+    os.Wait(1300);  // ticks at 1500 (none), 2000 and 2500 (screen)
+    os.PressHotKey();
+    auto gif = Saved();
+    ASSERT_TRUE(gif.ok);
+    EXPECT_EQ(g.GifAnimation->frames_in(), 3u);
+    EXPECT_EQ(Durations(gif), (std::vector<int64_t>{100, 50, 100}));
+    EXPECT_EQ(ShownPixel(gif, 0, 60, 5), 100u);        // the screen of tick 500
+    EXPECT_EQ(ShownPixel(gif, 1, 60, 5), 100u);        // still that screen, read last
+    EXPECT_EQ(ShownPixel(gif, 1, 30 + 2, 20 + 4), 0u);  // under the pointer's new tip
+    EXPECT_EQ(ShownPixel(gif, 1, 10 + 2, 8 + 4), 100u); // and no longer at the old one
+    EXPECT_EQ(ShownPixel(gif, 2, 60, 5), 102u);        // the screen of tick 2000
+}
+
+TEST_F(CaptureTick, RegionPixelsOffTheScreenAreWhiteInEveryFrame) {
+    SelectRegion({50, 40, 30, 20});  // the screen is 64 x 48
+    ScreenChangingAt({1, 2, 3}, 500);
+    auto gif = RecordFor(1500);
+    ASSERT_EQ(gif.shown.size(), 3u);
+    for (size_t frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(ShownPixel(gif, frame, 13, 7), fake::CoordinatePixel(63, 47, int(frame) + 1) & 0xFFFFFF) << frame;
+        EXPECT_EQ(ShownPixel(gif, frame, 14, 7), 0xFFFFFFu) << frame;
+        EXPECT_EQ(ShownPixel(gif, frame, 29, 19), 0xFFFFFFu) << frame;
+    }
+}
+
 TEST_F(CaptureTick, StillTimeOver65535HundredthsIsKeptWhole) {
     SelectInterval(9);  // 1000 ms
     os.PressHotKey();

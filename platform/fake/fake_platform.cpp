@@ -226,7 +226,11 @@ bool FakePlatform::IsRegisteredHotKey(uint32_t virtual_key) const {
 
 // ------------------------------------------------------------------ screen and windows
 
-platform::Bytes FakePlatform::SnapshotScreen() { return image::EncodeBmp(screen(now_ms)); }
+image::Picture& FakePlatform::SnapshotScreen() {
+    const image::Picture shown = screen(now_ms);
+    image::CopyOpaque(shown.pixels.data(), shown.width, shown.height, snapshot_);
+    return snapshot_;
+}
 
 void FakePlatform::SetForegroundWindow(platform::WindowHandle window) { foreground_calls.push_back(window); }
 

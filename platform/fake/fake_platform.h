@@ -120,7 +120,7 @@ public:
     int ScreenWidth() const override { return screen_width; }
     int ScreenHeight() const override { return screen_height; }
     platform::Point PointerPosition() const override { return pointer; }
-    platform::Bytes SnapshotScreen() override;
+    image::Picture& SnapshotScreen() override;
     void SetForegroundWindow(platform::WindowHandle window) override;
     void FlashWindow(platform::WindowHandle window, bool invert) override;
     int32_t RegisterHotKey(platform::WindowHandle owner, platform::Label& receiver, uint32_t modifiers,
@@ -173,6 +173,7 @@ private:
     int32_t next_hot_key_id_ = 0xC000;
     platform::WindowHandle last_handle_ = 0x100;
     bool in_modal_ = false;
+    image::Picture snapshot_;  // refilled by every SnapshotScreen
 };
 
 // The folder part of a backslash path.

@@ -1,6 +1,4 @@
-// Screen size, pointer position and the whole-screen snapshot as BMP bytes.
-#include <cstring>
-
+// Screen size, pointer position and the whole-screen snapshot as a picture.
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
 
@@ -15,14 +13,20 @@ Point Win32Platform::PointerPosition() const {
     return Point{p.x, p.y};
 }
 
-Bytes Win32Platform::SnapshotScreen() {
+image::Picture& Win32Platform::SnapshotScreen() {
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    if (width <= 0 || height <= 0) return {};
+    if (width > 0 && height > 0 && CaptureScreen(width, height))
+        image::CopyOpaque(static_cast<const uint32_t*>(snapshot_bits_), width, height, snapshot_);
+    else
+        snapshot_.clear();
+    return snapshot_;
+}
 
+bool Win32Platform::CaptureScreen(int width, int height) {
     BITMAPINFOHEADER header{};
     header.biSize = sizeof header;
     header.biWidth = width;
-    header.biHeight = height;  // bottom-up, the form every BMP reader takes
+    header.biHeight = -height;  // top-down, the row order of a picture
     header.biPlanes = 1;
     header.biBitCount = 32;
     header.biCompression = BI_RGB;
@@ -32,7 +36,7 @@ Bytes Win32Platform::SnapshotScreen() {
     HDC screen = GetDC(nullptr);
     if (!screen) {
         NoteLastError("GetDC");
-        return {};
+        return false;
     }
     // One DIB section for as long as the screen keeps its size.
     if (!snapshot_bitmap_ || snapshot_width_ != width || snapshot_height_ != height) {
@@ -44,7 +48,7 @@ Bytes Win32Platform::SnapshotScreen() {
             NoteLastError("CreateDIBSection");
             ReleaseDC(nullptr, screen);
             snapshot_width_ = snapshot_height_ = 0;
-            return {};
+            return false;
         }
         snapshot_width_ = width;
         snapshot_height_ = height;
@@ -57,17 +61,7 @@ Bytes Win32Platform::SnapshotScreen() {
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     GdiFlush();
-    if (!copied) return {};
-
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;  // "BM"
-    file.bfOffBits = sizeof file + sizeof header;
-    file.bfSize = static_cast<DWORD>(file.bfOffBits + pixel_bytes);
-    Bytes bytes(file.bfSize);
-    std::memcpy(bytes.data(), &file, sizeof file);
-    std::memcpy(bytes.data() + sizeof file, &header, sizeof header);
-    std::memcpy(bytes.data() + file.bfOffBits, snapshot_bits_, pixel_bytes);
-    return bytes;
+    return copied;
 }
 
 }  // namespace platform::win32

@@ -118,7 +118,7 @@ public:
     int ScreenWidth() const override;
     int ScreenHeight() const override;
     Point PointerPosition() const override;
-    Bytes SnapshotScreen() override;
+    image::Picture& SnapshotScreen() override;
 
     void SetForegroundWindow(WindowHandle window) override;
     void FlashWindow(WindowHandle window, bool invert) override;
@@ -188,6 +188,8 @@ private:
     bool Dispatch(MSG& msg);
     void FreeRetired();
     void RegisterClasses();
+    // Copies the screen into the snapshot DIB section.
+    bool CaptureScreen(int width, int height);
     static HFONT CreateUnitFont(int dpi);
 
     HINSTANCE instance_;
@@ -206,10 +208,12 @@ private:
     std::map<int32_t, HotKey> hot_keys_;
     int32_t next_hot_key_ = 1;
 
-    // Screen snapshots reuse one DIB section while the screen size holds.
+    // Screen snapshots reuse one DIB section while the screen size holds,
+    // and the picture they are copied into (see SnapshotScreen).
     HBITMAP snapshot_bitmap_ = nullptr;
     void* snapshot_bits_ = nullptr;
     int snapshot_width_ = 0, snapshot_height_ = 0;
+    image::Picture snapshot_;
 };
 
 LRESULT CALLBACK CanvasProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);

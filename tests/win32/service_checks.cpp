@@ -87,11 +87,39 @@ void Jpeg(platform::win32::Win32Platform& os, const std::string& dir) {
 }
 
 void Snapshot(platform::win32::Win32Platform& os) {
-    platform::Bytes shot = os.SnapshotScreen();
-    auto picture = image::DecodeBmp(shot.data(), shot.size());
-    Check(picture && picture->width == os.ScreenWidth() && picture->height == os.ScreenHeight(),
-          "the snapshot is a BMP of the screen's size");
-    Check(os.SnapshotScreen() == shot, "two snapshots of a still screen are equal byte for byte");
+    const image::Picture shot = os.SnapshotScreen();
+    Check(shot.width == os.ScreenWidth() && shot.height == os.ScreenHeight() &&
+              shot.pixels.size() == size_t(shot.width) * size_t(shot.height),
+          "the snapshot is a picture of the screen's size");
+    const image::Picture& again = os.SnapshotScreen();
+    Check(again.width == shot.width && again.pixels == shot.pixels,
+          "two snapshots of a still screen are equal pixel for pixel");
+}
+
+// A red band over the top of the screen shows in the top rows of the
+// snapshot, opaque: rows copied bottom-up or alpha left at 0 show here.
+void SnapshotRows(platform::win32::Win32Platform& os) {
+    WNDCLASSW band_class{};
+    band_class.lpfnWndProc = DefWindowProcW;
+    band_class.hInstance = GetModuleHandleW(nullptr);
+    band_class.hbrBackground = CreateSolidBrush(RGB(255, 0, 0));
+    band_class.lpszClassName = L"SnapshotBand";
+    RegisterClassW(&band_class);
+    const int width = os.ScreenWidth(), height = os.ScreenHeight();
+    HWND band = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, band_class.lpszClassName, L"", WS_POPUP | WS_VISIBLE,
+                                0, 0, width, 16, nullptr, nullptr, band_class.hInstance, nullptr);
+    UpdateWindow(band);
+    for (int i = 0; i < 20; ++i) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(25);
+    }
+    const image::Picture& shot = os.SnapshotScreen();
+    const bool sized = shot.width == width && shot.height == height && height > 32;
+    Check(sized && shot.at(width / 2, 4) == 0xFFFF0000u && shot.at(width / 2, height - 4) != 0xFFFF0000u,
+          "the snapshot's first rows are the top of the screen, opaque");
+    DestroyWindow(band);
+    DeleteObject(band_class.hbrBackground);
 }
 
 void EncoderSave(platform::win32::Win32Platform& os, const std::string& dir) {
@@ -152,6 +180,7 @@ int main() {
     CodePage(os);
     Jpeg(os, dir);
     Snapshot(os);
+    SnapshotRows(os);
     EncoderSave(os, dir);
     std::printf("%d passed, %d failed\n", passed, failed);
     std::fflush(stdout);
