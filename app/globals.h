@@ -31,6 +31,7 @@ struct Globals {
     platform::Bytes lastSnapshot;     // BMP bytes behind the last appended frame
     int32_t lastPointerX = 0, lastPointerY = 0;
     bool isDragging = false;
+    int32_t dragAnchorX = 0, dragAnchorY = 0;  // the press point; CaptureRegion changes only at the release
     std::string storageDir;
     int32_t hotKeyId = 0;
 

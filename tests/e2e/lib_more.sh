@@ -71,3 +71,38 @@ same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 # crop IMAGE WxH+X+Y OUT
 crop() { convert "$1" -crop "$2" +repage "$3"; }
 not_same() { ! same_pixels "$1" "$2"; }
+
+# Visible windows covering the whole screen, one X id a line.
+full_screen_windows() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+        window_geometry "$id"
+        [ "$WIN_W" = "$SCREEN_W" ] && [ "$WIN_H" = "$SCREEN_H" ] && echo "$id"
+    done
+}
+
+# open_region_window MAIN_WINDOW: Alt+X on the main window; prints the X id
+# of the full-screen window that was not there before.
+open_region_window() {
+    local before i id
+    before=$(full_screen_windows)
+    key "$1" alt+x
+    for i in $(seq 1 40); do
+        for id in $(full_screen_windows); do
+            echo "$before" | grep -qx "$id" || { echo "$id"; return 0; }
+        done
+        sleep 0.25
+    done
+    return 1
+}
+
+# region_gone WINDOW: true once the region window is no longer viewable.
+# Wine waits up to 2 s for a window manager to confirm an unmap; none runs here.
+region_gone() {
+    local i
+    for i in $(seq 1 24); do
+        xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || return 0
+        sleep 0.25
+    done
+    return 1
+}

@@ -3,43 +3,13 @@
 # closes it; a drag draws the outline, releasing closes the window, and the
 # next recording has the dragged size.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/lib_more.sh"
 e2e_begin "$1"
 fresh_app_dir
 show_patch red 400x300+100+100
 start_main_window
 
-# Full-screen mapped windows; the region window is the one that was not
-# there before Alt+X.
-full_screen_windows() {
-    local id
-    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
-        window_geometry "$id"
-        [ "$WIN_W" = "$SCREEN_W" ] && [ "$WIN_H" = "$SCREEN_H" ] && echo "$id"
-    done
-}
-already=$(full_screen_windows)
-region_window() {
-    local i id
-    for i in $(seq 1 40); do
-        for id in $(full_screen_windows); do
-            echo "$already" | grep -qx "$id" || { echo "$id"; return 0; }
-        done
-        sleep 0.25
-    done
-    return 1
-}
-# Wine waits up to 2 s for a window manager to confirm an unmap; none runs here.
-region_gone() {
-    local i
-    for i in $(seq 1 24); do
-        xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || return 0
-        sleep 0.25
-    done
-    return 1
-}
-
-key "$w" alt+x
-r=$(region_window) || true
+r=$(open_region_window "$w") || true
 check "Alt+X opens a full-screen region window" test -n "$r"
 if [ -n "$r" ]; then
     key "$r" Escape
@@ -48,8 +18,7 @@ if [ -n "$r" ]; then
 fi
 check "program still running" kill -0 "$APP_PID"
 
-key "$w" alt+x
-r=$(region_window) || true
+r=$(open_region_window "$w") || true
 check "region window opens again" test -n "$r"
 if [ -n "$r" ]; then
     sleep 0.5
