@@ -32,6 +32,7 @@ struct Globals {
     int32_t lastPointerX = 0, lastPointerY = 0;
     bool isDragging = false;
     int32_t dragAnchorX = 0, dragAnchorY = 0;  // the press point; CaptureRegion changes only at the release
+    bool recordingUnsaved = false;             // the last recording was never written to a file
     std::string storageDir;
     int32_t hotKeyId = 0;
 

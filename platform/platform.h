@@ -145,10 +145,16 @@ public:
     // The unit of that name in this window, or nullptr.
     virtual Unit* FindUnit(const std::string& name) = 0;
 
+    // The user asks to close the window (close button, Alt+F4, Esc): false
+    // keeps it open. Unset, the window closes.
+    std::function<bool()> onCloseRequested;
     std::function<void()> onDestroying;
 };
 
 // ---------------------------------------------------------------- services
+
+// The answer to a question with three choices (是 / 否 / 取消).
+enum class Answer { Yes, No, Cancel };
 
 class Platform {
 public:
@@ -203,6 +209,9 @@ public:
 
     // Dialogs and the shell.
     virtual void ShowMessage(const std::string& text, uint32_t style, const std::string& title) = 0;
+    // Modal question with the buttons 是, 否 and 取消; closing it any other
+    // way answers Cancel.
+    virtual Answer AskYesNoCancel(const std::string& text, const std::string& title) = 0;
     // Modal folder picker; the chosen directory, or "" when nothing was chosen.
     virtual std::string BrowseForFolder(const std::string& title) = 0;
     // Shows a directory in the file manager. Never runs or opens anything else.

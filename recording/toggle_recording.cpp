@@ -65,7 +65,8 @@ void AutoSave(app::Globals& g) {
         g.os.ProcessPendingEvents();
         std::string path = g.storageDir + "\\tovrik" + std::to_string(n) + ".GIF";
         if (g.os.PathExists(path)) continue;
-        if (g.GifAnimation->Save(path) != gif::Status::Ok) SaveAs(g);
+        if (g.GifAnimation->Save(path) == gif::Status::Ok) g.recordingUnsaved = false;
+        else SaveAs(g);
         return;
     }
 }
@@ -80,6 +81,7 @@ void Stop(app::Globals& g) {
     w.时钟1.SetInterval(0);
     // The still time since the last frame belongs to that frame.
     g.GifAnimation->Finish(g.pendingDelay);
+    g.recordingUnsaved = true;
     w.按钮保存.SetEnabled(true);
 
     SavingScope saving(g);
@@ -118,7 +120,9 @@ void SaveAs(app::Globals& g) {
     SavingScope saving(g);
     if (!w.通用对话框1.Show()) return;
     std::string path = w.通用对话框1.FileName();
-    if (g.GifAnimation->Save(path) != gif::Status::Ok)
+    if (g.GifAnimation->Save(path) == gif::Status::Ok)
+        g.recordingUnsaved = false;
+    else
         g.os.ShowMessage("GIF图片未能保存到：\r\n" + path + "\r\n录象仍在内存中，可用“另存GIF图片”换个位置保存。", 0x30,
                          kSaveFailedTitle);
 }
