@@ -186,6 +186,7 @@ public:
     virtual void FlashWindow(WindowHandle window, bool invert) = 0;
 
     // Hot key: the receiver's feedback event fires on every press, anywhere.
+    // Returns the key's id, or 0 when it cannot be had (another program holds it).
     virtual int32_t RegisterHotKey(WindowHandle owner, Label& receiver, uint32_t modifiers, uint32_t virtual_key) = 0;
     virtual bool RevokeHotKey(WindowHandle owner, int32_t id) = 0;
 
