@@ -62,6 +62,15 @@ gif_frames() {
     ls "$2".*.png | wc -l
 }
 
+# gif_size GIF: its logical screen as W,H.
+gif_size() { identify -format '%W,%H\n' "$1" | head -1; }
+
+# first_pixel GIF X Y: the colour of its first frame there as #RRGGBB.
+first_pixel() {
+    local png="$ARTIFACTS/$(basename "$1").first.png"
+    gif_first_frame "$1" "$png" && pixel "$png" "$2" "$3"
+}
+
 # Frame delays in hundredths of a second, one a line.
 gif_delays() { identify -format '%T\n' "$1"; }
 

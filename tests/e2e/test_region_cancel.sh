@@ -22,6 +22,13 @@ record() {
     cp "$APP_DIR/GIF/$1" "$ARTIFACTS/"
 }
 
+# The frames are judged by the two patches: say so when one is not shown.
+patches_shown() {
+    local shot
+    shot=$(screenshot "$1")
+    [ "$(pixel "$shot" 250 250)" = "#FF0000" ] && [ "$(pixel "$shot" $((SCREEN_W - 3)) $((SCREEN_H - 3)))" = "#0000FF" ]
+}
+
 # Press, drag, Esc, then release: the region stays the whole screen.
 r=$(open_region_window "$w") || true
 check "region window opens" test -n "$r"
@@ -36,14 +43,13 @@ if [ -n "$r" ]; then
     xdotool mouseup 1
     sleep 0.5
 fi
+check "both patches shown before the first recording" patches_shown before-first
 if record tovrik0.GIF; then
     gif="$APP_DIR/GIF/tovrik0.GIF"
-    check "after Esc the recording is the whole screen" \
-        test "$(identify -format '%W,%H\n' "$gif" | head -1)" = "$SCREEN_W,$SCREEN_H"
-    gif_first_frame "$gif" "$ARTIFACTS/first0.png"
-    check "its frame is not shifted by the press point" test "$(pixel "$ARTIFACTS/first0.png" 250 250)" = "#FF0000"
+    check "after Esc the recording is the whole screen" test "$(gif_size "$gif")" = "$SCREEN_W,$SCREEN_H"
+    check "its frame is not shifted by the press point" test "$(first_pixel "$gif" 250 250)" = "#FF0000"
     check "no black strip at the bottom right" \
-        test "$(pixel "$ARTIFACTS/first0.png" $((SCREEN_W - 3)) $((SCREEN_H - 3)))" = "#0000FF"
+        test "$(first_pixel "$gif" $((SCREEN_W - 3)) $((SCREEN_H - 3)))" = "#0000FF"
 fi
 
 # A real selection, then a click without dragging: the selection holds.
@@ -66,12 +72,11 @@ if [ -n "$r" ]; then
     xdotool mousemove 500 400 click 1
     check "a click closes the region window" region_gone "$r"
 fi
+check "both patches shown before the second recording" patches_shown before-second
 if record tovrik1.GIF; then
     gif="$APP_DIR/GIF/tovrik1.GIF"
-    check "after the click the recording keeps the dragged size 200x150" \
-        test "$(identify -format '%W,%H\n' "$gif" | head -1)" = "200,150"
-    gif_first_frame "$gif" "$ARTIFACTS/first1.png"
-    check "and shows the dragged part of the screen" test "$(pixel "$ARTIFACTS/first1.png" 100 75)" = "#FF0000"
+    check "after the click the recording keeps the dragged size" test "$(gif_size "$gif")" = "200,150"
+    check "and shows the dragged part of the screen" test "$(first_pixel "$gif" 100 75)" = "#FF0000"
 fi
 
 key "$w" Escape

@@ -29,6 +29,14 @@ close_and_ask() {
     wait_window "$QUESTION" 10
 }
 
+# save_on_close: Esc, then 是; prints the save dialog's id.
+save_on_close() {
+    local q
+    q=$(close_and_ask) || return 1
+    key "$q" Return
+    wait_window "保存录象图片" 10
+}
+
 alive() { sleep 1.5; kill -0 "$APP_PID" 2>/dev/null; }
 
 start_main_window
@@ -39,24 +47,16 @@ if unsaved_recording; then
     [ -n "$q" ] && key "$q" Escape
     check "取消 keeps the program running" alive
 
-    q=$(close_and_ask) || true
-    if [ -n "$q" ]; then
-        key "$q" Return
-        d=$(wait_window "保存录象图片" 10) || true
-        check "是 opens the save dialog" test -n "$d"
-        [ -n "$d" ] && key "$d" Escape
-        check "cancelling that dialog keeps the program running" alive
-    fi
+    d=$(save_on_close) || true
+    check "是 opens the save dialog" test -n "$d"
+    [ -n "$d" ] && key "$d" Escape
+    check "cancelling that dialog keeps the program running" alive
 
-    q=$(close_and_ask) || true
-    if [ -n "$q" ]; then
-        key "$q" Return
-        d=$(wait_window "保存录象图片" 10) || true
-        if [ -n "$d" ]; then
-            focus "$d"
-            xdotool type --delay 30 "$(win_path "$APP_DIR/kept")"
-            xdotool key Return
-        fi
+    d=$(save_on_close) || true
+    if [ -n "$d" ]; then
+        focus "$d"
+        xdotool type --delay 30 "$(win_path "$APP_DIR/kept")"
+        xdotool key Return
         code=$(wait_exit "$APP_PID" 20)
         check "saving through 是 then closes with exit code 0 (got $code)" test "$code" = 0
         check "the recording was saved under the typed name" ffmpeg_decodes "$APP_DIR/kept.gif"
