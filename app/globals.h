@@ -31,6 +31,8 @@ struct Globals {
     image::Picture lastSnapshot;      // the screen behind the last appended frame
     int32_t lastPointerX = 0, lastPointerY = 0;
     bool isDragging = false;
+    int32_t dragAnchorX = 0, dragAnchorY = 0;  // the press point; CaptureRegion changes only at the release
+    bool recordingUnsaved = false;             // the last recording was never written to a file
     std::string storageDir;
     int32_t hotKeyId = 0;
 

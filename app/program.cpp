@@ -10,11 +10,18 @@
 #include "ui/layout.h"
 
 namespace app {
+
+const char kHotKeyTakenTitle[] = "F2热键不可用";
+
 namespace {
 
 constexpr uint32_t kVirtualKeyF2 = 0x71;
 constexpr int kStartSkin = 13;
 constexpr int kDefaultIntervalIndex = 4;  // "500毫秒"
+constexpr uint32_t kWarningOk = 0x30;
+const char kHotKeyTakenText[] =
+    "F2 热键已被其他程序（或本程序的另一个副本）占用。\r\n"
+    "按 F2 不会开始或停止本窗口的录制，请用“开始录制GIF(F2)”按钮。";
 
 }  // namespace
 
@@ -35,6 +42,8 @@ void StartProgram(Globals& g) {
         ui::BindMainWindowEvents(g);
         SetUpMainWindow(g);
     });
+    // Said once, over the window that is now shown: the button still works.
+    if (g.hotKeyId == 0) g.os.ShowMessage(kHotKeyTakenText, kWarningOk, kHotKeyTakenTitle);
     recording::RecoverRecordings(g);
 }
 

@@ -3,6 +3,8 @@
 
 namespace app {
 
+extern const char kHotKeyTakenTitle[];  // title of the notice that F2 is held elsewhere
+
 // Program entry: start-up, then the message loop. Does not return.
 [[noreturn]] void RunProgram(platform::Platform& os);
 

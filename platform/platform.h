@@ -146,10 +146,16 @@ public:
     // The unit of that name in this window, or nullptr.
     virtual Unit* FindUnit(const std::string& name) = 0;
 
+    // The user asks to close the window (close button, Alt+F4, Esc): false
+    // keeps it open. Unset, the window closes.
+    std::function<bool()> onCloseRequested;
     std::function<void()> onDestroying;
 };
 
 // ---------------------------------------------------------------- services
+
+// The answer to a question with three choices (是 / 否 / 取消).
+enum class Answer { Yes, No, Cancel };
 
 class Platform {
 public:
@@ -185,6 +191,7 @@ public:
     virtual void FlashWindow(WindowHandle window, bool invert) = 0;
 
     // Hot key: the receiver's feedback event fires on every press, anywhere.
+    // Returns the key's id, or 0 when it cannot be had (another program holds it).
     virtual int32_t RegisterHotKey(WindowHandle owner, Label& receiver, uint32_t modifiers, uint32_t virtual_key) = 0;
     virtual bool RevokeHotKey(WindowHandle owner, int32_t id) = 0;
 
@@ -233,6 +240,9 @@ public:
 
     // Dialogs and the shell.
     virtual void ShowMessage(const std::string& text, uint32_t style, const std::string& title) = 0;
+    // Modal question with the buttons 是, 否 and 取消; closing it any other
+    // way answers Cancel.
+    virtual Answer AskYesNoCancel(const std::string& text, const std::string& title) = 0;
     // Modal folder picker; the chosen directory, or "" when nothing was chosen.
     virtual std::string BrowseForFolder(const std::string& title) = 0;
     // Shows a directory in the file manager. Never runs or opens anything else.

@@ -75,7 +75,10 @@ void AutoSave(app::Globals& g) {
             return e == platform::FileError::None ? platform::FileError::Other : e;
         },
         error);
-    if (!saved.empty()) return;
+    if (!saved.empty()) {
+        g.recordingUnsaved = false;
+        return;
+    }
     g.os.ShowMessage("GIF图片未能自动保存到文件夹：\r\n" + g.storageDir + "\r\n原因：" + ReasonText(error) +
                          "\r\n请在接下来的对话框中选择保存位置。",
                      0x30, kAutoSaveFailedTitle);
@@ -92,6 +95,7 @@ void Stop(app::Globals& g) {
     w.时钟1.SetInterval(0);
     // The still time since the last frame belongs to that frame.
     g.GifAnimation->Finish(g.pendingDelay);
+    g.recordingUnsaved = true;
     w.按钮保存.SetEnabled(true);
 
     SavingScope saving(g);
@@ -139,7 +143,9 @@ void SaveAs(app::Globals& g) {
     SavingScope saving(g);
     if (!w.通用对话框1.Show()) return;
     std::string path = w.通用对话框1.FileName();
-    if (g.GifAnimation->Save(path) != gif::Status::Ok)
+    if (g.GifAnimation->Save(path) == gif::Status::Ok)
+        g.recordingUnsaved = false;
+    else
         g.os.ShowMessage("GIF图片未能保存到：\r\n" + path + "\r\n录象仍在内存中，可用“另存GIF图片”换个位置保存。", 0x30,
                          kSaveFailedTitle);
 }

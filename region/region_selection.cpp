@@ -1,5 +1,6 @@
 #include "region/region_selection.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ui/events.h"
@@ -34,14 +35,14 @@ void SetUpRegionWindow(app::Globals& g) {
 
 void BeginDrag(app::Globals& g, int32_t x, int32_t y) {
     g.isDragging = true;
-    g.CaptureRegion->left = x;
-    g.CaptureRegion->top = y;
+    g.dragAnchorX = x;
+    g.dragAnchorY = y;
 }
 
 void TrackDrag(app::Globals& g, int32_t x, int32_t y) {
     if (!g.isDragging || !g.regionWindow) return;
     platform::Canvas& c = g.regionWindow->画板1;
-    int32_t l = g.CaptureRegion->left, t = g.CaptureRegion->top;
+    int32_t l = g.dragAnchorX, t = g.dragAnchorY;
     c.Clear();
     c.DrawLine(l, t, x, t);
     c.DrawLine(l, t, l, y);
@@ -49,16 +50,19 @@ void TrackDrag(app::Globals& g, int32_t x, int32_t y) {
     c.DrawLine(l, y, x, y);
 }
 
+// The region is written only here, so that Esc during a drag, or a tick
+// before the release, still finds the previous one intact. A release without
+// a press in this window selects nothing, and neither does an empty rectangle.
 void EndDrag(app::Globals& g, int32_t x, int32_t y) {
-    app::Region& r = *g.CaptureRegion;
-    ui::MainWindow& w = *g.mainWindow;
-    int32_t l = r.left, t = r.top;
-    r.width = static_cast<int32_t>(std::fabs(double(l) - double(x)));
-    r.height = static_cast<int32_t>(std::fabs(double(t) - double(y)));
-    w.画板目标.SetWidth(r.width);
-    w.画板目标.SetHeight(r.height);
-    if (l > x) r.left = x;
-    if (t > y) r.top = y;
+    if (!g.isDragging) return;
+    int32_t l = g.dragAnchorX, t = g.dragAnchorY;
+    int32_t width = static_cast<int32_t>(std::fabs(double(l) - double(x)));
+    int32_t height = static_cast<int32_t>(std::fabs(double(t) - double(y)));
+    if (width > 0 && height > 0) {
+        *g.CaptureRegion = app::Region{std::min(l, x), std::min(t, y), width, height};
+        g.mainWindow->画板目标.SetWidth(width);
+        g.mainWindow->画板目标.SetHeight(height);
+    }
     if (g.regionWindow) g.regionWindow->window.Destroy();
 }
 

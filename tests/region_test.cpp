@@ -1,7 +1,9 @@
 // Region selection on the frozen screen, on the fake platform.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
+#include <string>
 
 #include "gif_test_util.h"
 #include "support/program_fixture.h"
@@ -15,6 +17,17 @@ protected:
         for (fake::FakeWindow* w : os.OpenWindows())
             if (!w->layout.framed) return w;
         return nullptr;
+    }
+    // The fake screen's pixels inside a rectangle, as a frame of it shows them.
+    image::Picture ScreenPart(app::Region part) {
+        image::Picture p(part.width, part.height);
+        for (int y = 0; y < part.height; ++y)
+            for (int x = 0; x < part.width; ++x) p.at(x, y) = fake::CoordinatePixel(part.left + x, part.top + y, 0);
+        return p;
+    }
+    giftest::DecodedGif Decoded(const std::string& path) {
+        auto bytes = os.ReadBytes(path);
+        return bytes ? giftest::DecodeGif(*bytes) : giftest::DecodedGif{};
     }
     void ExpectRegion(app::Region r, const char* what) {
         EXPECT_EQ(g.CaptureRegion->left, r.left) << what;
@@ -65,15 +78,68 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DragCase{"down right", 10, 5, 40, 25, {10, 5, 30, 20}},
                       DragCase{"up left", 40, 25, 10, 5, {10, 5, 30, 20}},
                       DragCase{"up right", 10, 25, 40, 5, {10, 5, 30, 20}},
-                      DragCase{"down left", 40, 5, 10, 25, {10, 5, 30, 20}},
-                      DragCase{"click without moving", 12, 13, 12, 13, {12, 13, 0, 0}}));
+                      DragCase{"down left", 40, 5, 10, 25, {10, 5, 30, 20}}));
 
-TEST_F(Region, DragBackToTheAnchorGivesAnEmptyRegion) {
+// Ways of leaving the region window that select nothing. Each starts from a
+// selection made before, which must survive exactly.
+struct NothingCase {
+    const char* what;
+    void (*act)(fake::FakePlatform& os, fake::FakeWindow& r);
+};
+
+void PrintTo(const NothingCase& c, std::ostream* out) { *out << c.what; }
+
+class RegionNothingSelected : public Region, public ::testing::WithParamInterface<NothingCase> {};
+
+TEST_P(RegionNothingSelected, KeepsThePreviousRegion) {
+    const NothingCase& c = GetParam();
     fake::FakeWindow* r = Open();
-    os.MouseDown(*r, "画板1", 20, 20);
-    os.MouseMove(*r, "画板1", 40, 30);
-    os.MouseUp(*r, "画板1", 20, 20);
-    ExpectRegion({20, 20, 0, 0}, "back to anchor");
+    ASSERT_NE(r, nullptr);
+    os.Drag(*r, "画板1", 10, 5, 40, 25);
+    const app::Region before{10, 5, 30, 20};
+    ExpectRegion(before, "the selection made first");
+    r = Open();
+    ASSERT_NE(r, nullptr);
+    c.act(os, *r);
+    ExpectRegion(before, c.what);
+    EXPECT_EQ(os.OpenWindows().size(), 1u) << c.what << ": the region window closes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RegionNothingSelected,
+    ::testing::Values(
+        NothingCase{"Esc before the press", [](fake::FakePlatform& os, fake::FakeWindow& r) { os.PressEsc(r); }},
+        NothingCase{"Esc after the press",
+                    [](fake::FakePlatform& os, fake::FakeWindow& r) {
+                        os.MouseDown(r, "画板1", 7, 8);
+                        os.PressEsc(r);
+                    }},
+        NothingCase{"Esc in the middle of a drag",
+                    [](fake::FakePlatform& os, fake::FakeWindow& r) {
+                        os.MouseDown(r, "画板1", 30, 20);
+                        os.MouseMove(r, "画板1", 50, 40);
+                        os.PressEsc(r);
+                    }},
+        NothingCase{"click without moving",
+                    [](fake::FakePlatform& os, fake::FakeWindow& r) { os.Drag(r, "画板1", 12, 13, 12, 13); }},
+        NothingCase{"drag back to the anchor",
+                    [](fake::FakePlatform& os, fake::FakeWindow& r) {
+                        os.MouseDown(r, "画板1", 20, 20);
+                        os.MouseMove(r, "画板1", 40, 30);
+                        os.MouseUp(r, "画板1", 20, 20);
+                    }},
+        NothingCase{"drag along a row", [](fake::FakePlatform& os, fake::FakeWindow& r) { os.Drag(r, "画板1", 3, 9, 50, 9); }},
+        NothingCase{"drag along a column",
+                    [](fake::FakePlatform& os, fake::FakeWindow& r) { os.Drag(r, "画板1", 9, 3, 9, 40); }}));
+
+TEST_F(Region, ReleaseWithoutAPressInTheWindowSelectsNothingAndKeepsItOpen) {
+    app::Region before = *g.CaptureRegion;
+    fake::FakeWindow* r = Open();
+    os.MouseUp(*r, "画板1", 20, 30);
+    ExpectRegion(before, "release without a press");
+    ASSERT_EQ(os.OpenWindows().size(), 2u) << "the region window stays open";
+    os.Drag(*r, "画板1", 1, 2, 11, 12);
+    ExpectRegion({1, 2, 10, 10}, "a drag after it");
 }
 
 TEST_F(Region, MovesBeforeThePressDrawNothing) {
@@ -99,24 +165,11 @@ TEST_F(Region, OutlineShowsExactlyOnceAndOnlyChangedAreasRepaint) {
     EXPECT_LT(canvas.changed_pixels, 200) << "a move repaints the outlines, not the screen";
 }
 
-TEST_F(Region, EscBeforeThePressKeepsEverything) {
-    app::Region before = *g.CaptureRegion;
-    fake::FakeWindow* r = Open();
-    os.PressEsc(*r);
-    ExpectRegion(before, "esc before press");
-    EXPECT_EQ(os.OpenWindows().size(), 1u);
-}
-
-TEST_F(Region, EscAfterThePressKeepsTheSizeButMovesTheAnchor) {
+TEST_F(Region, AnInterruptedDragDoesNotContinueAtTheNextOpening) {
     fake::FakeWindow* r = Open();
     os.MouseDown(*r, "画板1", 7, 8);
     os.PressEsc(*r);
-    EXPECT_EQ(g.CaptureRegion->left, 7);
-    EXPECT_EQ(g.CaptureRegion->top, 8);
-    EXPECT_EQ(g.CaptureRegion->width, os.screen_width);
-    EXPECT_EQ(w().画板目标.Width(), os.screen_width);
     EXPECT_TRUE(g.isDragging);
-    // The next opening starts afresh.
     fake::FakeWindow* again = Open();
     EXPECT_FALSE(g.isDragging);
     os.MouseMove(*again, "画板1", 30, 30);
@@ -149,13 +202,59 @@ TEST_F(Region, RegionChangedDuringARecordingIsUsedByTheNextTick) {
     os.Wait(500);
     os.PressHotKey();
     EXPECT_EQ(g.GifHeaderInfo->width, os.screen_width);
-    auto bytes = os.ReadBytes("C:\\app\\GIF\\tovrik0.GIF");
-    ASSERT_TRUE(bytes);
-    auto gif = giftest::DecodeGif(*bytes);
+    auto gif = Decoded("C:\\app\\GIF\\tovrik0.GIF");
     ASSERT_EQ(gif.shown.size(), 2u);
     EXPECT_EQ(gif.width, os.screen_width);
     // The second frame holds the dragged rectangle at the top-left corner.
     EXPECT_EQ(gif.shown[1].picture.at(0, 0) & 0xFFFFFF, fake::CoordinatePixel(4, 6, 2) & 0xFFFFFF);
+}
+
+// What the next recording shows after a selection that selected nothing:
+// the whole screen, unshifted, as before the region window opened.
+TEST_F(Region, RecordingAfterEscDuringADragOrAClickIsTheWholeScreen) {
+    const std::function<void(fake::FakeWindow&)> select_nothing[] = {
+        [this](fake::FakeWindow& r) {
+            os.MouseDown(r, "画板1", 25, 15);
+            os.MouseMove(r, "画板1", 35, 30);
+            os.PressEsc(r);
+        },
+        [this](fake::FakeWindow& r) { os.Drag(r, "画板1", 25, 15, 25, 15); },
+    };
+    for (const auto& act : select_nothing) {
+        fake::FakeWindow* r = Open();
+        ASSERT_NE(r, nullptr);
+        act(*r);
+        os.pointer = {-1000, -1000};  // no pointer drawn into the frames compared below
+        os.PressHotKey();
+        os.Wait(500);
+        os.PressHotKey();
+    }
+    for (const char* name : {"tovrik0.GIF", "tovrik1.GIF"}) {
+        auto gif = Decoded(std::string("C:\\app\\GIF\\") + name);
+        ASSERT_TRUE(gif.ok) << name;
+        EXPECT_EQ(gif.width, os.screen_width) << name;
+        EXPECT_EQ(gif.height, os.screen_height) << name;
+        ASSERT_FALSE(gif.shown.empty()) << name;
+        EXPECT_GT(giftest::Psnr(gif.shown.back().picture, ScreenPart({0, 0, os.screen_width, os.screen_height})), 28.0)
+            << name << ": the frame is the screen, not shifted, no black strips";
+    }
+}
+
+TEST_F(Region, TickBetweenPressAndReleaseCapturesThePreviousRegion) {
+    fake::FakeWindow* r = Open();
+    os.Drag(*r, "画板1", 10, 5, 40, 25);
+    os.pointer = {-1000, -1000};
+    os.PressHotKey();
+    r = Open();
+    os.MouseDown(*r, "画板1", 30, 30);
+    os.Wait(500);
+    os.PressEsc(*r);
+    os.PressHotKey();
+    auto gif = Decoded("C:\\app\\GIF\\tovrik0.GIF");
+    ASSERT_TRUE(gif.ok);
+    ASSERT_FALSE(gif.shown.empty());
+    EXPECT_EQ(gif.width, 30);
+    EXPECT_GT(giftest::Psnr(gif.shown[0].picture, ScreenPart({10, 5, 30, 20})), 28.0);
 }
 
 }  // namespace

@@ -50,19 +50,32 @@ TEST_F(Startup, RecordsStartWithTheirDefaults) {
 
 TEST_F(Startup, F2IsRegisteredForTheLabelAndReachesTheRecordingToggle) {
     EXPECT_TRUE(os.IsRegisteredHotKey(0x71));
+    EXPECT_TRUE(os.messages.empty()) << "nothing to say when F2 is ours";
     os.PressHotKey();
     EXPECT_EQ(Caption(), "停止录制GIF(F2)");
 }
 
-TEST(StartupWithoutHotKey, F2HeldElsewhereStartsNormallyAndTheButtonStillWorks) {
+TEST(StartupWithoutHotKey, F2HeldElsewhereIsSaidOnceAndTheButtonStillWorks) {
     fake::FakePlatform os;
     os.hot_key_taken = true;
+    bool window_shown_under_notice = false;
+    os.while_dialog_open = [&] {
+        if (fake::FakeWindow* main = os.MainWindow()) window_shown_under_notice = main->shown;
+    };
     app::Globals g(os);
     app::StartProgram(g);
-    EXPECT_TRUE(os.messages.empty());
-    os.Click(*os.MainWindow(), "按钮录象");
+    ASSERT_EQ(os.messages.size(), 1u);
+    EXPECT_EQ(os.messages[0].title, app::kHotKeyTakenTitle);
+    EXPECT_NE(os.messages[0].text.find("F2"), std::string::npos);
+    EXPECT_TRUE(window_shown_under_notice);
+    fake::FakeWindow& main = *os.MainWindow();
+    os.Click(main, "按钮录象");
     EXPECT_EQ(g.mainWindow->按钮录象.Caption(), "停止录制GIF(F2)");
-    EXPECT_THROW(os.PressEsc(*os.MainWindow()), fake::ProgramEnded);
+    os.Wait(1000);
+    os.Click(main, "按钮录象");
+    EXPECT_TRUE(os.PathExists("C:\\app\\GIF\\tovrik0.GIF"));
+    EXPECT_EQ(os.messages.size(), 1u) << "said once only";
+    EXPECT_THROW(os.PressEsc(main), fake::ProgramEnded);
 }
 
 TEST_F(Startup, UnitsHaveTheLayoutsInitialStates) {

@@ -1,5 +1,6 @@
 #include "ui/events.h"
 
+#include "app/confirm_close.h"
 #include "app/globals.h"
 #include "app/program.h"
 #include "recording/capture_tick.h"
@@ -22,6 +23,7 @@ void BindMainWindowEvents(app::Globals& g) {
     w.按钮选择区域.onClick = [&g] { region::OpenRegionWindow(g); };
     w.标签录像反馈.onFeedback = [&g](int32_t, int32_t) { recording::ToggleRecording(g); };
     w.时钟1.onTick = [&g] { recording::CaptureTick(g); };
+    w.window.onCloseRequested = [&g] { return app::ConfirmClose(g); };
     w.window.onDestroying = [&g] { app::ShutDown(g); };
 }
 

@@ -159,7 +159,11 @@ void FakePlatform::PostHotKey(uint32_t virtual_key) {
 }
 
 void FakePlatform::PressEsc(FakeWindow& window) {
-    if (window.layout.esc_closes) window.Destroy();
+    if (window.layout.esc_closes) ClickClose(window);
+}
+
+void FakePlatform::ClickClose(FakeWindow& window) {
+    if (!window.onCloseRequested || window.onCloseRequested()) window.Destroy();
     CollectDestroyed();
 }
 
@@ -337,6 +341,15 @@ std::optional<std::string> FakePlatform::FromCodePage936(const std::string& byte
 void FakePlatform::ShowMessage(const std::string& text, uint32_t style, const std::string& title) {
     messages.push_back({text, title, style});
     RunModal();
+}
+
+platform::Answer FakePlatform::AskYesNoCancel(const std::string& text, const std::string& title) {
+    questions.push_back({text, title, 0});
+    RunModal();
+    if (question_answers.empty()) return platform::Answer::Cancel;
+    platform::Answer answer = question_answers.front();
+    question_answers.pop_front();
+    return answer;
 }
 
 std::string FakePlatform::BrowseForFolder(const std::string&) {

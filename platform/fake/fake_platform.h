@@ -59,6 +59,8 @@ public:
     std::deque<std::string> save_dialog_answers;
     // Answers of the folder browser, in order ("" = nothing chosen).
     std::deque<std::string> folder_answers;
+    // Answers to three-way questions, in order; none left answers Cancel.
+    std::deque<platform::Answer> question_answers;
     // Runs while a modal dialog (save, folder, message) is open.
     std::function<void()> while_dialog_open;
     bool disk_full = false;
@@ -70,6 +72,7 @@ public:
 
     // ---- what happened
     std::vector<Message> messages;
+    std::vector<Message> questions;  // three-way questions asked
     std::vector<std::string> shown_folders;
     std::vector<SkinCall> skin_calls;
     std::vector<platform::WindowHandle> foreground_calls, flash_calls;
@@ -92,6 +95,8 @@ public:
     void PressHotKey(uint32_t virtual_key = 0x71);
     void PostHotKey(uint32_t virtual_key = 0x71);
     void PressEsc(FakeWindow& window);
+    // The close button (or Alt+F4).
+    void ClickClose(FakeWindow& window);
     // Advances the clock, firing every timer tick that falls due.
     void Wait(int64_t ms);
     // Mouse on a canvas: press, moves, release.
@@ -149,6 +154,7 @@ public:
     std::optional<std::string> ToCodePage936(const std::string& utf8) const override;
     std::optional<std::string> FromCodePage936(const std::string& bytes) const override;
     void ShowMessage(const std::string& text, uint32_t style, const std::string& title) override;
+    platform::Answer AskYesNoCancel(const std::string& text, const std::string& title) override;
     std::string BrowseForFolder(const std::string& title) override;
     void ShowFolder(const std::string& path) override;
     bool ConvertBmpToJpeg(const std::string& bmp_path, const std::string& jpeg_path, bool grayscale,

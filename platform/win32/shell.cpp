@@ -14,6 +14,13 @@ void Win32Platform::ShowMessage(const std::string& text, uint32_t style, const s
     if (!MessageBoxW(MainHwnd(), Wide(text).c_str(), Wide(title).c_str(), style)) NoteLastError("MessageBoxW");
 }
 
+Answer Win32Platform::AskYesNoCancel(const std::string& text, const std::string& title) {
+    const int choice =
+        MessageBoxW(MainHwnd(), Wide(text).c_str(), Wide(title).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (!choice) NoteLastError("MessageBoxW");
+    return choice == IDYES ? Answer::Yes : choice == IDNO ? Answer::No : Answer::Cancel;
+}
+
 namespace {
 
 // The Vista picker. Sets `done` when it ran, whether or not a folder came back.

@@ -147,6 +147,7 @@ public:
     std::optional<std::string> FromCodePage936(const std::string& bytes) const override;
 
     void ShowMessage(const std::string& text, uint32_t style, const std::string& title) override;
+    Answer AskYesNoCancel(const std::string& text, const std::string& title) override;
     std::string BrowseForFolder(const std::string& title) override;
     void ShowFolder(const std::string& path) override;
 

@@ -457,6 +457,13 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
             return 1;
         }
         case WM_CLOSE:
+            if (onCloseRequested && !destroyed_) {
+                auto handler = onCloseRequested;
+                os_.EnterHandler();
+                const bool close = handler();
+                os_.LeaveHandler();
+                if (!close) return 0;
+            }
             Destroy();
             return 0;
         case WM_DESTROY:

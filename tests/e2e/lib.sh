@@ -51,6 +51,8 @@ e2e_begin() {
     ARTIFACTS="$E2E_ROOT/build/e2e-artifacts/$TEST_NAME"
     rm -rf "$ARTIFACTS"
     mkdir -p "$ARTIFACTS"
+    E2E_EXITS=$(mktemp -d /tmp/tovrik-e2e-exits.XXXXXX)
+    E2E_TEMPS+=("$E2E_EXITS")
     trap e2e_cleanup EXIT
     trap 'exit 143' TERM INT
     start_xvfb "${2:-1280x800}"
@@ -107,7 +109,10 @@ win_path() { echo "Z:$(echo "$1" | sed 's|/|\\|g')"; }
 start_app() {
     DUMP="$APP_DIR.dump.txt"
     rm -f "$DUMP"
-    (cd "$APP_DIR" && TOVRIK_E2E_DUMP="$(win_path "$DUMP")" exec wine tovrik.exe >"$ARTIFACTS/wine.log" 2>&1) &
+    # The exit code goes to a file: wait_exit runs in a command substitution,
+    # which cannot wait for a process that is not its own child.
+    (cd "$APP_DIR" && TOVRIK_E2E_DUMP="$(win_path "$DUMP")" wine tovrik.exe >"$ARTIFACTS/wine.log" 2>&1
+     echo $? >"$E2E_EXITS/$BASHPID") &
     APP_PID=$!
     E2E_PIDS+=("$APP_PID")
 }
@@ -186,8 +191,7 @@ wait_exit() {
     local pid=$1 limit=${2:-15} i
     for i in $(seq 1 $((limit * 4))); do
         if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid" 2>/dev/null
-            echo $?
+            if [ -f "$E2E_EXITS/$pid" ]; then cat "$E2E_EXITS/$pid"; else wait "$pid" 2>/dev/null; echo $?; fi
             return 0
         fi
         sleep 0.25

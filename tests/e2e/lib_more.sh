@@ -62,6 +62,15 @@ gif_frames() {
     ls "$2".*.png | wc -l
 }
 
+# gif_size GIF: its logical screen as W,H.
+gif_size() { identify -format '%W,%H\n' "$1" | head -1; }
+
+# first_pixel GIF X Y: the colour of its first frame there as #RRGGBB.
+first_pixel() {
+    local png="$ARTIFACTS/$(basename "$1").first.png"
+    gif_first_frame "$1" "$png" && pixel "$png" "$2" "$3"
+}
+
 # Frame delays in hundredths of a second, one a line.
 gif_delays() { identify -format '%T\n' "$1"; }
 
@@ -179,4 +188,19 @@ windows_checks_pass() {
     (cd "$APP_DIR" && timeout 120 wine "$1" 2>/dev/null | tr -d '\r') >"$report"
     grep '^FAIL' "$report" >&2
     grep -q '^ok:' "$report" && grep -qx '[0-9]* passed, 0 failed' "$report"
+}
+
+# open_region_window MAIN_WINDOW: Alt+X on the main window; prints the X id
+# of the full-screen window that was not there before.
+open_region_window() {
+    local before i id
+    before=$(full_screen_windows)
+    key "$1" alt+x
+    for i in $(seq 1 40); do
+        for id in $(full_screen_windows); do
+            echo "$before" | grep -qx "$id" || { echo "$id"; return 0; }
+        done
+        sleep 0.25
+    done
+    return 1
 }

@@ -9,10 +9,7 @@ fresh_app_dir
 show_patch red 400x300+100+100
 start_main_window
 
-already=$(full_screen_windows)
-
-key "$w" alt+x
-r=$(region_window) || true
+r=$(open_region_window "$w") || true
 check "Alt+X opens a full-screen region window" test -n "$r"
 if [ -n "$r" ]; then
     key "$r" Escape
@@ -21,8 +18,7 @@ if [ -n "$r" ]; then
 fi
 check "program still running" kill -0 "$APP_PID"
 
-key "$w" alt+x
-r=$(region_window) || true
+r=$(open_region_window "$w") || true
 check "region window opens again" test -n "$r"
 if [ -n "$r" ]; then
     sleep 0.5
