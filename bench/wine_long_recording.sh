@@ -18,7 +18,7 @@ click "$w" 89 30
 xdotool key --delay 100 Home Return
 sleep 0.5
 start_recording "$w"
-rss() { awk '/VmRSS/ { print int($2 / 1024) }' "/proc/$APP_PID/status"; }
+rss() { awk '/VmRSS/ { print int($2 / 1024) }' "/proc/$(program_pid)/status"; }
 echo "| minute | resident MB |"
 echo "|---:|---:|"
 for i in $(seq 0 $((minutes * 2))); do

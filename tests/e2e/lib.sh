@@ -187,6 +187,10 @@ screenshot() {
 }
 
 # wait_exit PID [SECONDS]: prints the exit code; 124 when it did not end in time.
+# program_pid: the process id of tovrik.exe itself (APP_PID is the shell
+# that waits for it).
+program_pid() { pgrep -P "$APP_PID" | head -1; }
+
 wait_exit() {
     local pid=$1 limit=${2:-15} i
     for i in $(seq 1 $((limit * 4))); do

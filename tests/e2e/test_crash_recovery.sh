@@ -18,8 +18,8 @@ show_patch blue 200x100+500+300
 sleep 2
 rec=$(ls -A "$APP_DIR/GIF" | grep '\.rec$' | head -1)
 check "the recording is kept in a file in GIF\\ ($rec)" test -n "$rec"
-kill -9 "$APP_PID"
-wait "$APP_PID" 2>/dev/null
+kill -9 "$(program_pid)"
+wait_exit "$APP_PID" 20 >/dev/null
 kill "$PATCH_PID" "$red_pid" 2>/dev/null
 check "the killed program left its recording file" test -f "$APP_DIR/GIF/$rec"
 check "and no GIF" test ! -e "$APP_DIR/GIF/tovrik0.GIF"
