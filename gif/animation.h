@@ -29,6 +29,10 @@ public:
     // Where screens go when no longer needed, and where new ones come
     // from; none by default.
     void SetPool(std::shared_ptr<ScreenPool> pool) { pool_ = std::move(pool); }
+    void SetQuality(int quality) {
+        encoder_.SetQuality(quality);
+        for (FrameEncoder& lane : lanes_) lane.SetQuality(quality);
+    }
     // A zero size takes the size of the first frame.
     void Start(int width, int height);
     // Adds a frame. `delay_cs` is how long the frame before it was shown; it

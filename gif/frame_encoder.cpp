@@ -6,28 +6,26 @@
 namespace gif {
 namespace {
 
-// Reduced photo-like images are lossy anyway: a pixel whose colour is this
-// close (weighted squared distance, about 10 levels per channel) to the
-// colour just left of it takes that colour too. Longer runs compress much
-// better (photo areas 10-40% smaller) for about half a dB. Drawn content
-// with a few hundred colours (anti-aliased text) keeps its nearest colours.
-constexpr int kRunTolerance = 900;
-// Lossy LZW in the same images: an index that would end the current
-// string may be swapped for a palette colour this close (about 22 levels
-// per channel) to the pixel when that lets the string go on. Files with
-// photo areas 5-30% smaller for 0.2-1.5 dB. Not on drawn content (text:
-// -2.4 dB for 5%).
-constexpr int kLossyTolerance = 4500;
+// Lower quality settings let reduced photo-like images stray further from
+// the screen, by up to this many levels per channel at quality 0:
+// - a pixel whose colour is within about half that distance of the colour
+//   just left of it takes that colour too (longer runs);
+// - lossy LZW: an index that would end the current string may be swapped
+//   for a palette colour within that distance of the pixel when that lets
+//   the string go on.
+// Both only in photo-like images: drawn content (text) keeps its colours.
+constexpr double kLevelsAtZero = 25.0;
+// Weighted squared distance of one level on every channel (3 + 4 + 2).
+constexpr double kLevelDistance = 9.0;
 // Substitutes are looked for this much farther from the mapped colour, as
 // the pixel itself may lie between two palette entries.
 constexpr int kSubstituteReach = 4;
 // The error lossy LZW may add, in percent of the image's error before it
-// (PSNR falls by at most 10 log10(1 + share / 100)). Nor may it take an
-// image below a floor (mean weighted error per pixel, about 29 dB): images
-// already coarse after reduction get no lossy codes beyond free ones.
-// Unchanged pixels never take a lossy code.
+// (PSNR falls by at most 10 log10(1 + share / 100)), and never past a
+// floor of mean error per pixel that scales with the tolerance. Unchanged
+// pixels never take a lossy code.
 constexpr int kLossyShare = 500;
-constexpr int kLossyFloor = 750;
+constexpr double kLossyFloorPerLevel2 = 1.5;
 
 // Palette entries within `tolerance` of each entry, nearest first.
 void FindSubstitutes(const Quantizer& q, int entries, int tolerance, Substitutes& subs) {
@@ -63,7 +61,14 @@ int ColorTableBits(int entries) {
     return bits;
 }
 
-FrameEncoder::FrameEncoder() = default;
+FrameEncoder::FrameEncoder() { SetQuality(kDefaultQuality); }
+
+void FrameEncoder::SetQuality(int quality) {
+    const double levels = (100 - std::clamp(quality, 0, 100)) * kLevelsAtZero / 100;
+    lossy_tolerance_ = int(kLevelDistance * levels * levels);
+    run_tolerance_ = int(kLevelDistance * levels * levels / (2.2 * 2.2));
+    lossy_floor_ = int(kLossyFloorPerLevel2 * levels * levels);
+}
 
 void FrameEncoder::Emit(Rect rect, const std::vector<uint32_t>* colors, int entries, EncodedImage& image) {
     WriteImage(rect, colors, entries, indices_.data(), nullptr, nullptr, lzw_, image);
@@ -350,24 +355,24 @@ void FrameEncoder::Quantize(const uint32_t* before, const uint32_t* after, int s
     }
     image.palette = quantizer_.Build(any_same ? 255 : 256);
     MapState map;
-    map.tolerance = quantizer_.photo_like() ? kRunTolerance : 0;
+    map.tolerance = quantizer_.photo_like() ? run_tolerance_ : 0;
     map.measure = quantizer_.photo_like();
     map.clear = uint8_t(image.palette.size());
     const uint32_t* span = spans_.data();
     for (int y = rect.y; y < rect.y + rect.h; ++y)
         MapRow(after + size_t(y) * stride + rect.x, rect.w, span, &image.indices[size_t(y - rect.y) * rect.w],
                &image.alternates[size_t(y - rect.y) * rect.w], map);
-    image.lossy_lzw = quantizer_.photo_like();
+    image.lossy_lzw = quantizer_.photo_like() && lossy_tolerance_ > 0;
     if (image.lossy_lzw) {
         const int64_t error = map.error, reduced = map.reduced;
         Substitutes& subs = image.substitutes;
-        FindSubstitutes(quantizer_, int(image.palette.size()), kLossyTolerance * kSubstituteReach, subs);
+        FindSubstitutes(quantizer_, int(image.palette.size()), lossy_tolerance_ * kSubstituteReach, subs);
         subs.pixels = after + size_t(rect.y) * stride + rect.x;
         subs.width = rect.w;
         subs.stride = stride;
         subs.colors = image.palette.data();
-        subs.tolerance = kLossyTolerance;
-        subs.budget = std::max<int64_t>(0, std::min(error * kLossyShare / 100, reduced * kLossyFloor - error));
+        subs.tolerance = lossy_tolerance_;
+        subs.budget = std::max<int64_t>(0, std::min(error * kLossyShare / 100, reduced * lossy_floor_ - error));
     }
 }
 

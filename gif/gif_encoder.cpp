@@ -201,6 +201,7 @@ Status GifEncoder::Begin(const GifHeaderInfo& header) {
     d.frames_in = 0;
     d.have_tail = false;
     d.animation = d.NewAnimation();
+    if (header.quality >= 0) d.animation->SetQuality(header.quality);
     d.pool->Clear();
     d.animation->Start(header.width, header.height);
     d.begun = true;

@@ -1,7 +1,7 @@
 // tovrik-gif: encodes BMP frames into an animated GIF the way a recording
 // does, and prints what it took.
 //
-//   tovrik-gif [--delay CS] -o OUT.gif FRAME.bmp...
+//   tovrik-gif [--delay CS] [--quality Q] -o OUT.gif FRAME.bmp...
 #include <chrono>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -23,9 +23,10 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: tovrik-gif [--delay CS] -o OUT.gif FRAME.bmp...\n"
+    std::fprintf(stderr, "usage: tovrik-gif [--delay CS] [--quality Q] -o OUT.gif FRAME.bmp...\n"
                          "  FRAME: 24- or 32-bit BMP files, all of one size, in order\n"
-                         "  --delay: display time of each frame in hundredths (default 10)\n");
+                         "  --delay: display time of each frame in hundredths (default 10)\n"
+                         "  --quality: 0..100, lower gives smaller files (default: what recordings use)\n");
     return 2;
 }
 
@@ -83,6 +84,7 @@ size_t FileSize(const char* path) {
 
 int main(int argc, char** argv) {
     long long delay = 10;
+    long quality = -1;
     const char* out_path = nullptr;
     std::vector<const char*> frames;
     for (int i = 1; i < argc; ++i) {
@@ -90,6 +92,10 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             delay = std::strtoll(argv[++i], &end, 10);
             if (!end || *end || delay < 0) return Usage();
+        } else if (!std::strcmp(argv[i], "--quality") && i + 1 < argc) {
+            char* end = nullptr;
+            quality = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || quality < 0 || quality > 100) return Usage();
         } else if (!std::strcmp(argv[i], "-o") && i + 1 < argc) {
             out_path = argv[++i];
         } else if (argv[i][0] == '-' && argv[i][1]) {
@@ -139,6 +145,7 @@ int main(int argc, char** argv) {
             gif::GifHeaderInfo header;
             header.width = uint16_t(width);
             header.height = uint16_t(height);
+            header.quality = int(quality);
             encoder.Begin(header);
         } else if (picture.width != width || picture.height != height) {
             std::fprintf(stderr, "tovrik-gif: %s is %dx%d, the first frame is %dx%d\n", path, picture.width,
