@@ -15,7 +15,7 @@ namespace {
 //   the string go on.
 // Both only in photo-like images: drawn content (text) keeps its colours.
 constexpr double kLevelsAtZero = 25.0;
-// Weighted squared distance of one level on every channel (3 + 4 + 2).
+// Weighted squared distance of one level on every channel (3 + 3 + 3).
 constexpr double kLevelDistance = 9.0;
 // Substitutes are looked for this much farther from the mapped colour, as
 // the pixel itself may lie between two palette entries.
@@ -303,10 +303,8 @@ void FrameEncoder::MapRow(const uint32_t* a, int width, const uint32_t*& span, u
             continue;
         }
         const uint32_t c = a[x];
-        // Mapped even when the colour on the left is kept: in photo-like
-        // images the first colour of a cache cell decides for the cell.
-        // Whether to keep that one is worked out without a branch on it (it
-        // goes either way in photos).
+        // Whether to keep the colour on the left is worked out without a
+        // branch on it (it goes either way in photos).
         const int mapped = quantizer_.Map(c, last);
         last = mapped;
         const bool near_prev = prev >= 0 && quantizer_.Distance(c, prev < 0 ? 0 : prev) <= tolerance;

@@ -50,7 +50,7 @@ struct ReducedImage {
 // How close reduced images stay to the screen, 0..100. At 100 every
 // pixel of a reduced image shows its nearest palette colour; lower values
 // trade closeness for bytes in photo-like areas.
-constexpr int kDefaultQuality = 10;
+constexpr int kDefaultQuality = 100;
 
 class FrameEncoder {
 public:

@@ -33,7 +33,7 @@ struct Substitutes {
         const int dr = int((a >> 16) & 255) - int((b >> 16) & 255);
         const int dg = int((a >> 8) & 255) - int((b >> 8) & 255);
         const int db = int(a & 255) - int(b & 255);
-        return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+        return 3 * dr * dr + 3 * dg * dg + 3 * db * db;
     }
 };
 
