@@ -17,6 +17,13 @@ namespace {
 constexpr double kLevelsAtZero = 25.0;
 // Weighted squared distance of one level on every channel (3 + 3 + 3).
 constexpr double kLevelDistance = 9.0;
+// Lossy codes only where texture hides them: a substitute may be no
+// farther from the pixel than half the distance to its left or upper
+// neighbour (in percent). Smooth areas (gradients, white) keep their
+// nearest colours, and with them SSIM: at quality 60 the window drag lost
+// 0.0165 SSIM without this and 0.0027 with it, for 0.60 against 0.76 of
+// ffmpeg's bytes; the page scroll 0.71 at -0.71 dB against 0.82 at +0.77 dB.
+constexpr int kMasking = 50;
 // Substitutes are looked for this much farther from the mapped colour, as
 // the pixel itself may lie between two palette entries.
 constexpr int kSubstituteReach = 4;
@@ -370,6 +377,7 @@ void FrameEncoder::Quantize(const uint32_t* before, const uint32_t* after, int s
         subs.stride = stride;
         subs.colors = image.palette.data();
         subs.tolerance = lossy_tolerance_;
+        subs.masking = kMasking;
         subs.budget = std::max<int64_t>(0, std::min(error * kLossyShare / 100, reduced * lossy_floor_ - error));
     }
 }

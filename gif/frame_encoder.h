@@ -49,8 +49,11 @@ struct ReducedImage {
 
 // How close reduced images stay to the screen, 0..100. At 100 every
 // pixel of a reduced image shows its nearest palette colour; lower values
-// trade closeness for bytes in photo-like areas.
-constexpr int kDefaultQuality = 100;
+// trade closeness for bytes in photo-like areas. The default keeps every
+// frame of the real-screen benchmark at least as close as ffmpeg's
+// screen-tuned output in PSNR and SSIM (75: SSIM 0.0007 to 0.0045 above it,
+// 70: 0.0001 in two scenes).
+constexpr int kDefaultQuality = 75;
 
 class FrameEncoder {
 public:

@@ -28,6 +28,10 @@ struct Substitutes {
     const uint32_t* colors = nullptr;
     int tolerance = 0;
     int64_t budget = 0;
+    // When above 0, a pixel's substitute may also be no farther from it
+    // than this percentage of the larger distance to its left or upper
+    // neighbour.
+    int masking = 0;
     // Weighted as the quantizer weighs colour errors.
     static int Distance(uint32_t a, uint32_t b) {
         const int dr = int((a >> 16) & 255) - int((b >> 16) & 255);
@@ -77,8 +81,13 @@ private:
     }
     // A code for `cur` followed by a substitute of `c` that stays close
     // enough to `pixel`, or 0. Takes what it adds to the error from `budget`.
+    // A source pixel, and whether it has neighbours to its left and above.
+    struct Source {
+        const uint32_t* at;
+        bool has_left, has_up;
+    };
     template <typename Find>
-    uint32_t Substitute(const Substitutes& subs, uint32_t cur, uint32_t c, uint32_t pixel, int64_t& budget,
+    uint32_t Substitute(const Substitutes& subs, uint32_t cur, uint32_t c, Source source, int64_t& budget,
                         Find& find) const;
 
     int root_bits_ = 0;
