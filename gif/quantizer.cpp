@@ -113,8 +113,7 @@ void Quantizer::Clear() {
         exact_index_.assign(kExactSlots, -1);
         built_cells_.assign(kCellCount, 0);
         bins_.assign(kCellCount, Bin{0, 0, 0, 0});
-        cache_keys_.assign(size_t(1) << kCacheBits, 0);
-        cache_index_.assign(size_t(1) << kCacheBits, 0);
+        cache_.assign(size_t(1) << kCacheBits, 0);
     }
     for (uint32_t i : used_) bins_[i] = Bin{0, 0, 0, 0};
     used_.clear();
@@ -239,7 +238,7 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
         palette_.push_back(0xFF000000u | (ch(0) << 16) | (ch(1) << 8) | ch(2));
     }
     Sort();
-    std::fill(cache_keys_.begin(), cache_keys_.end(), 0u);
+    std::fill(cache_.begin(), cache_.end(), 0u);
     for (uint32_t slot : exact_used_) exact_index_[slot] = -1;
     return palette_;
 }
@@ -383,11 +382,9 @@ uint8_t Quantizer::MapExact(uint32_t color, int hint) {
     return uint8_t(index);
 }
 
-uint8_t Quantizer::MapNew(uint32_t key, int hint) {
-    const uint8_t index = uint8_t(Nearest(int((key >> 16) & 255), int((key >> 8) & 255), int(key & 255), hint));
-    const uint32_t slot = CacheSlot(key);
-    cache_keys_[slot] = key;
-    cache_index_[slot] = index;
+uint8_t Quantizer::MapNew(uint32_t rgb, int hint) {
+    const uint8_t index = uint8_t(Nearest(int((rgb >> 16) & 255), int((rgb >> 8) & 255), int(rgb & 255), hint));
+    cache_[CacheSlot(rgb)] = rgb << 8 | index;
     return index;
 }
 

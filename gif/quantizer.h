@@ -54,16 +54,17 @@ private:
     uint32_t SearchWindow(int r, int g, int b, uint32_t best) const;
     static constexpr int kRankBits = 10;  // keys: distance (under 2^20) << 10 | rank (under 1024)
     static constexpr int kLanePad = 4;
-    // Nearest-colour cache of exact colours, one per slot: a cell of
-    // nearby colours sharing one answer would put a step into every smooth
-    // gradient of a photo.
+    // Nearest-colour cache of exact colours, one per slot as RGB << 8 |
+    // index (0 reads as empty: black at index 0 is only looked up again).
+    // A cell of nearby colours sharing one answer would put a step into
+    // every smooth gradient of a photo.
     static constexpr int kCacheBits = 18;
-    static uint32_t CacheSlot(uint32_t key) { return (key * 2654435761u) >> (32 - kCacheBits); }
-    uint8_t MapNew(uint32_t key, int hint);
+    static uint32_t CacheSlot(uint32_t rgb) { return (rgb * 2654435761u) >> (32 - kCacheBits); }
+    uint8_t MapNew(uint32_t rgb, int hint);
     uint8_t MapCell(uint32_t color, int hint) {
-        const uint32_t key = color | 0xFF000000u;
-        const uint32_t slot = CacheSlot(key);
-        return cache_keys_[slot] == key ? cache_index_[slot] : MapNew(key, hint);
+        const uint32_t rgb = color & 0xFFFFFFu;
+        const uint32_t entry = cache_[CacheSlot(rgb)];
+        return entry != 0 && (entry >> 8) == rgb ? uint8_t(entry) : MapNew(rgb, hint);
     }
     uint8_t MapExact(uint32_t color, int hint);
     // The slot of exact colour `key` (0xFF alpha), or the empty one its probe ends at.
@@ -119,8 +120,7 @@ private:
     std::vector<Bin> bins_;
     std::vector<uint32_t> used_;
     std::vector<uint32_t> palette_;
-    std::vector<uint32_t> cache_keys_;  // colour with alpha 0xFF; 0: empty
-    std::vector<uint8_t> cache_index_;
+    std::vector<uint32_t> cache_;
 };
 
 }  // namespace gif
