@@ -142,7 +142,8 @@ def main():
                     help="quality settings to run besides the default (empty: none)")
     ap.add_argument("--time-pairs", type=int, default=3, help="tovrik-gif/ffmpeg runs in turn for the time ratio")
     ap.add_argument("--memory-frames", type=int, default=0,
-                    help="also measure peak memory on this many frames (the first scene cycled) against a tenth")
+                    help="also measure peak memory on this many frames (--memory-scene cycled) against a tenth")
+    ap.add_argument("--memory-scene", default="page")
     ap.add_argument("--md", default="")
     ap.add_argument("--check-decoders", action="store_true",
                     help="also decode every tovrik-gif file in giflib, ffmpeg, ImageMagick and Chromium "
@@ -155,14 +156,15 @@ def main():
 
     rows = []
     ours_files = []
-    first_src = None
+    first_src = None  # the memory scene's frames
     total_start = time.monotonic()
     for key, title, make in scenes(args):
         if only and key not in only:
             continue
         src = os.path.join(args.work, key)
         count = make(src)
-        first_src = first_src or (src, count)
+        if key == args.memory_scene or not first_src:
+            first_src = (src, count)
         pattern = os.path.join(src, "%04d.bmp")
         files = [os.path.join(src, "%04d.bmp" % i) for i in range(count)]
         work = os.path.join(args.work, key + "-q")
@@ -245,11 +247,6 @@ def main():
             peaks.append((n, kb, os.path.getsize(out)))
         md += ["", "Peak memory (%s cycled): " % os.path.basename(src)
                + ", ".join("%d frames %d MB (file %.1f MB)" % (n, kb // 1024, size / 1e6) for n, kb, size in peaks)]
-    if args.check_decoders:
-        check = subprocess.run([sys.executable, os.path.join(ROOT, "tests", "decoders", "check_decoders.py"),
-                                "--work", os.path.join(args.work, "decoders")] + ours_files)
-        if check.returncode != 0:
-            sys.exit("bench: decoders disagree on a tovrik-gif file")
     text = "\n".join(md)
     print()
     print(text)
@@ -257,6 +254,11 @@ def main():
     if args.md:
         with open(args.md, "w") as f:
             f.write(text + "\n")
+    if args.check_decoders:
+        check = subprocess.run([sys.executable, os.path.join(ROOT, "tests", "decoders", "check_decoders.py"),
+                                "--work", os.path.join(args.work, "decoders")] + ours_files)
+        if check.returncode != 0:
+            sys.exit("bench: decoders disagree on a tovrik-gif file")
 
 
 if __name__ == "__main__":
