@@ -79,13 +79,14 @@ private:
         const uint64_t* mask = sub_mask_[c];
         return ((kids[0] & mask[0]) | (kids[1] & mask[1]) | (kids[2] & mask[2]) | (kids[3] & mask[3])) != 0;
     }
-    // A code for `cur` followed by a substitute of `c` that stays close
-    // enough to `pixel`, or 0. Takes what it adds to the error from `budget`.
     // A source pixel, and whether it has neighbours to its left and above.
     struct Source {
         const uint32_t* at;
         bool has_left, has_up;
     };
+    // A code for `cur` followed by a substitute of `c` that stays close
+    // enough to the source pixel, or 0. Takes what it adds to the error
+    // from `budget`.
     template <typename Find>
     uint32_t Substitute(const Substitutes& subs, uint32_t cur, uint32_t c, Source source, int64_t& budget,
                         Find& find) const;
