@@ -7,14 +7,18 @@ namespace gif {
 namespace {
 
 // Lower quality settings let reduced photo-like images stray further from
-// the screen, by up to this many levels per channel at quality 0:
-// - a pixel whose colour is within about half that distance of the colour
-//   just left of it takes that colour too (longer runs);
-// - lossy LZW: an index that would end the current string may be swapped
-//   for a palette colour within that distance of the pixel when that lets
-//   the string go on.
-// Both only in photo-like images: drawn content (text) keeps its colours.
+// the screen. Both only in photo-like images: drawn content (text) keeps
+// its colours.
+// - Lossy LZW: an index that would end the current string may be swapped
+//   for a palette colour within up to kLevelsAtZero levels per channel of
+//   the pixel (at quality 0) when that lets the string go on.
+// - Below quality kRunsFrom, a pixel whose colour is within up to
+//   kRunLevelsAtZero levels of the colour just left of it takes that
+//   colour too (longer runs). Even 3 levels draw horizontal streaks into
+//   dark photo backgrounds, so the default has none.
 constexpr double kLevelsAtZero = 25.0;
+constexpr int kRunsFrom = 50;
+constexpr double kRunLevelsAtZero = 11.0;
 // Weighted squared distance of one level on every channel (3 + 3 + 3).
 constexpr double kLevelDistance = 9.0;
 // Lossy codes only where texture hides them: a substitute may be no
@@ -71,9 +75,11 @@ int ColorTableBits(int entries) {
 FrameEncoder::FrameEncoder() { SetQuality(kDefaultQuality); }
 
 void FrameEncoder::SetQuality(int quality) {
-    const double levels = (100 - std::clamp(quality, 0, 100)) * kLevelsAtZero / 100;
+    quality = std::clamp(quality, 0, 100);
+    const double levels = (100 - quality) * kLevelsAtZero / 100;
     lossy_tolerance_ = int(kLevelDistance * levels * levels);
-    run_tolerance_ = int(kLevelDistance * levels * levels / (2.2 * 2.2));
+    const double run_levels = std::max(0, kRunsFrom - quality) * kRunLevelsAtZero / kRunsFrom;
+    run_tolerance_ = int(kLevelDistance * run_levels * run_levels);
     lossy_floor_ = int(kLossyFloorPerLevel2 * levels * levels);
 }
 

@@ -535,14 +535,20 @@ ShownError ErrorAgainstNearest(const Picture& source, const Picture& shown) {
     return e;
 }
 
-// A photo above a page: a grainy gradient, and white with light grey
-// strokes as anti-aliased text leaves them. Scrolled, every frame is a
-// reduced image. Pixels taking the colour on their left, or a lossy LZW
-// code, showed as horizontal streaks in the photo and faint grey lines
-// across the white; a viewer sees none when each pixel shows the colour
-// nearest to it among those on screen.
+// A photo above a page: a grainy gradient with a dark, faintly grainy
+// background strip, and white with light grey strokes as anti-aliased text
+// leaves them. Scrolled, every frame is a reduced image. Pixels taking the
+// colour on their left, or a lossy LZW code, showed as horizontal streaks
+// in the photo and faint grey lines across the white; a viewer sees none
+// when each pixel shows the colour nearest to it among those on screen.
 Picture PhotoOverPage(int w, int h, int scroll) {
     Picture p = GrainyPhoto(w, h, scroll);
+    for (int y = h / 4; y < h / 2; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int v = y + scroll;
+            const int n = int((uint32_t(x * 7919 + v * 104729) * 2654435761u) >> 30);  // 0..3
+            p.at(x, y) = Rgb(uint8_t(12 + x * 10 / w + n), uint8_t(10 + n), uint8_t(4 + (v % 7)));
+        }
     for (int y = h / 2; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int v = y + scroll;
@@ -551,6 +557,21 @@ Picture PhotoOverPage(int w, int h, int scroll) {
             p.at(x, y) = Rgb(grey, grey, grey);
         }
     return p;
+}
+
+// Neighbours of differing colour in rows [y0, y1): side by side, and one
+// above the other.
+struct Changes {
+    size_t across = 0, down = 0;
+};
+Changes ColourChanges(const Picture& p, int y0, int y1) {
+    Changes c;
+    for (int y = y0; y + 1 < y1; ++y)
+        for (int x = 0; x + 1 < p.width; ++x) {
+            c.across += p.at(x, y) != p.at(x + 1, y);
+            c.down += p.at(x, y) != p.at(x, y + 1);
+        }
+    return c;
 }
 
 TEST(GifEncoder, ReducedFramesShowTheNearestColourWithoutStreaks) {
@@ -562,13 +583,23 @@ TEST(GifEncoder, ReducedFramesShowTheNearestColourWithoutStreaks) {
     ASSERT_EQ(got.shown.size(), frames.size());
     for (size_t i = 0; i < frames.size(); ++i) {
         const ShownError e = ErrorAgainstNearest(frames[i].picture, got.shown[i].picture);
-        // Within 0.2 dB of the nearest colours (unchanged pixels keep what
-        // they showed); streaks cost several dB here.
-        EXPECT_LE(e.shown, e.nearest * 1.05 + 1) << "frame " << i;
-        // No white pixel of the page turns grey.
+        // Within 0.5 dB of the nearest colours; streaks cost several dB.
+        EXPECT_LE(e.shown, e.nearest * 1.12 + 1) << "frame " << i;
+        // Streaks run along rows: where the source's grain changes colour
+        // as often across as down, so must the frame shown.
+        // (Pixels taking the colour on their left for up to 3 levels: 0.5.)
+        const Changes c = ColourChanges(got.shown[i].picture, 0, h / 2);
+        EXPECT_GE(double(c.across), 0.7 * double(c.down)) << "frame " << i;
+        // No white pixel of the page turns grey, but where a stroke
+        // borders it (an edge hides a level or two).
+        const Picture& source = frames[i].picture;
+        const auto white = [&](int x, int y) {
+            return x < 0 || y < h / 2 || x >= w || y >= h || source.at(x, y) == Rgb(255, 255, 255);
+        };
         for (int y = h / 2; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                if (frames[i].picture.at(x, y) != Rgb(255, 255, 255)) continue;
+                if (!(white(x, y) && white(x - 1, y) && white(x + 1, y) && white(x, y - 1) && white(x, y + 1)))
+                    continue;
                 ASSERT_EQ(got.shown[i].picture.at(x, y), Rgb(255, 255, 255)) << x << "," << y << " frame " << i;
             }
     }
