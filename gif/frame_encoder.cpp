@@ -24,9 +24,10 @@ constexpr double kLevelDistance = 9.0;
 // Lossy codes only where texture hides them: a substitute may be no
 // farther from the pixel than half the distance to its left or upper
 // neighbour (in percent). Smooth areas (gradients, white) keep their
-// nearest colours, and with them SSIM: at quality 60 the window drag lost
-// 0.0165 SSIM without this and 0.0027 with it, for 0.60 against 0.76 of
-// ffmpeg's bytes; the page scroll 0.71 at -0.71 dB against 0.82 at +0.77 dB.
+// nearest colours, and with them SSIM: at quality 60 (runs on) the window
+// drag lost 0.0165 SSIM without this and 0.0027 with it, for 0.60 against
+// 0.76 of ffmpeg's bytes; the page scroll 0.71 at -0.71 dB against 0.82 at
+// +0.77 dB.
 constexpr int kMasking = 50;
 // Substitutes are looked for this much farther from the mapped colour, as
 // the pixel itself may lie between two palette entries.
