@@ -34,6 +34,10 @@ public:
     void SetPool(std::shared_ptr<ScreenPool> pool) { pool_ = std::move(pool); }
     // Called on a helper thread whenever it has finished an image.
     void SetImageReady(std::function<void()> ready) { image_ready_ = std::move(ready); }
+    void SetQuality(int quality) {
+        encoder_.SetQuality(quality);
+        for (FrameEncoder& lane : lanes_) lane.SetQuality(quality);
+    }
     // A zero size takes the size of the first frame.
     void Start(int width, int height);
     // Adds a frame. `delay_cs` is how long the frame before it was shown; it

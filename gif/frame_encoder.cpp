@@ -6,28 +6,38 @@
 namespace gif {
 namespace {
 
-// Reduced photo-like images are lossy anyway: a pixel whose colour is this
-// close (weighted squared distance, about 10 levels per channel) to the
-// colour just left of it takes that colour too. Longer runs compress much
-// better (photo areas 10-40% smaller) for about half a dB. Drawn content
-// with a few hundred colours (anti-aliased text) keeps its nearest colours.
-constexpr int kRunTolerance = 900;
-// Lossy LZW in the same images: an index that would end the current
-// string may be swapped for a palette colour this close (about 22 levels
-// per channel) to the pixel when that lets the string go on. Files with
-// photo areas 5-30% smaller for 0.2-1.5 dB. Not on drawn content (text:
-// -2.4 dB for 5%).
-constexpr int kLossyTolerance = 4500;
+// Lower quality settings let reduced photo-like images stray further from
+// the screen. Both only in photo-like images: drawn content (text) keeps
+// its colours.
+// - Lossy LZW: an index that would end the current string may be swapped
+//   for a palette colour within up to kLevelsAtZero levels per channel of
+//   the pixel (at quality 0) when that lets the string go on.
+// - Below quality kRunsFrom, a pixel whose colour is within up to
+//   kRunLevelsAtZero levels of the colour just left of it takes that
+//   colour too (longer runs). Even 3 levels draw horizontal streaks into
+//   dark photo backgrounds, so the default has none.
+constexpr double kLevelsAtZero = 25.0;
+constexpr int kRunsFrom = 50;
+constexpr double kRunLevelsAtZero = 11.0;
+// Weighted squared distance of one level on every channel (3 + 3 + 3).
+constexpr double kLevelDistance = 9.0;
+// Lossy codes only where texture hides them: a substitute may be no
+// farther from the pixel than half the distance to its left or upper
+// neighbour (in percent). Smooth areas (gradients, white) keep their
+// nearest colours, and with them SSIM: at quality 60 (runs on) the window
+// drag lost 0.0165 SSIM without this and 0.0027 with it, for 0.60 against
+// 0.76 of ffmpeg's bytes; the page scroll 0.71 at -0.71 dB against 0.82 at
+// +0.77 dB.
+constexpr int kMasking = 50;
 // Substitutes are looked for this much farther from the mapped colour, as
 // the pixel itself may lie between two palette entries.
 constexpr int kSubstituteReach = 4;
 // The error lossy LZW may add, in percent of the image's error before it
-// (PSNR falls by at most 10 log10(1 + share / 100)). Nor may it take an
-// image below a floor (mean weighted error per pixel, about 29 dB): images
-// already coarse after reduction get no lossy codes beyond free ones.
-// Unchanged pixels never take a lossy code.
+// (PSNR falls by at most 10 log10(1 + share / 100)), and never past a
+// floor of mean error per pixel that scales with the tolerance. Unchanged
+// pixels never take a lossy code.
 constexpr int kLossyShare = 500;
-constexpr int kLossyFloor = 750;
+constexpr double kLossyFloorPerLevel2 = 1.5;
 
 // Palette entries within `tolerance` of each entry, nearest first.
 void FindSubstitutes(const Quantizer& q, int entries, int tolerance, Substitutes& subs) {
@@ -63,7 +73,16 @@ int ColorTableBits(int entries) {
     return bits;
 }
 
-FrameEncoder::FrameEncoder() = default;
+FrameEncoder::FrameEncoder() { SetQuality(kDefaultQuality); }
+
+void FrameEncoder::SetQuality(int quality) {
+    quality = std::clamp(quality, 0, 100);
+    const double levels = (100 - quality) * kLevelsAtZero / 100;
+    lossy_tolerance_ = int(kLevelDistance * levels * levels);
+    const double run_levels = std::max(0, kRunsFrom - quality) * kRunLevelsAtZero / kRunsFrom;
+    run_tolerance_ = int(kLevelDistance * run_levels * run_levels);
+    lossy_floor_ = int(kLossyFloorPerLevel2 * levels * levels);
+}
 
 void FrameEncoder::Emit(Rect rect, const std::vector<uint32_t>* colors, int entries, EncodedImage& image) {
     WriteImage(rect, colors, entries, indices_.data(), nullptr, nullptr, lzw_, image);
@@ -298,10 +317,8 @@ void FrameEncoder::MapRow(const uint32_t* a, int width, const uint32_t*& span, u
             continue;
         }
         const uint32_t c = a[x];
-        // Mapped even when the colour on the left is kept: in photo-like
-        // images the first colour of a cache cell decides for the cell.
-        // Whether to keep that one is worked out without a branch on it (it
-        // goes either way in photos).
+        // Whether to keep the colour on the left is worked out without a
+        // branch on it (it goes either way in photos).
         const int mapped = quantizer_.Map(c, last);
         last = mapped;
         const bool near_prev = prev >= 0 && quantizer_.Distance(c, prev < 0 ? 0 : prev) <= tolerance;
@@ -350,24 +367,25 @@ void FrameEncoder::Quantize(const uint32_t* before, const uint32_t* after, int s
     }
     image.palette = quantizer_.Build(any_same ? 255 : 256);
     MapState map;
-    map.tolerance = quantizer_.photo_like() ? kRunTolerance : 0;
+    map.tolerance = quantizer_.photo_like() ? run_tolerance_ : 0;
     map.measure = quantizer_.photo_like();
     map.clear = uint8_t(image.palette.size());
     const uint32_t* span = spans_.data();
     for (int y = rect.y; y < rect.y + rect.h; ++y)
         MapRow(after + size_t(y) * stride + rect.x, rect.w, span, &image.indices[size_t(y - rect.y) * rect.w],
                &image.alternates[size_t(y - rect.y) * rect.w], map);
-    image.lossy_lzw = quantizer_.photo_like();
+    image.lossy_lzw = quantizer_.photo_like() && lossy_tolerance_ > 0;
     if (image.lossy_lzw) {
         const int64_t error = map.error, reduced = map.reduced;
         Substitutes& subs = image.substitutes;
-        FindSubstitutes(quantizer_, int(image.palette.size()), kLossyTolerance * kSubstituteReach, subs);
+        FindSubstitutes(quantizer_, int(image.palette.size()), lossy_tolerance_ * kSubstituteReach, subs);
         subs.pixels = after + size_t(rect.y) * stride + rect.x;
         subs.width = rect.w;
         subs.stride = stride;
         subs.colors = image.palette.data();
-        subs.tolerance = kLossyTolerance;
-        subs.budget = std::max<int64_t>(0, std::min(error * kLossyShare / 100, reduced * kLossyFloor - error));
+        subs.tolerance = lossy_tolerance_;
+        subs.masking = kMasking;
+        subs.budget = std::max<int64_t>(0, std::min(error * kLossyShare / 100, reduced * lossy_floor_ - error));
     }
 }
 

@@ -299,6 +299,7 @@ Status GifEncoder::Begin(const GifHeaderInfo& header) {
     d.frames_pushed = 0;
     d.have_tail = false;
     d.animation = d.NewAnimation();
+    if (header.quality >= 0) d.animation->SetQuality(header.quality);
     d.pool->Clear();
     d.animation->Start(header.width, header.height);
     d.OpenScratch(header);

@@ -37,6 +37,7 @@ struct GifHeaderInfo {
     uint16_t height = 0;
     int32_t flags = 1;      // bit 0: loop forever (NETSCAPE2.0 extension)
     std::string comment;   // bytes written as they stand (the caller encodes them)
+    int quality = -1;      // 0..100 (FrameEncoder::SetQuality); -1: the default, which recordings keep
 };
 
 struct GifFrameInfo {

@@ -207,7 +207,7 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
                 row_first += size_t(subs->width);
                 row += subs->stride;
             }
-            return row[i - row_first];
+            return Source{row + (i - row_first), i > row_first, row != subs->pixels};
         };
         for (size_t i = 1; i < count; ++i) {
             const uint32_t c = indices[i];
@@ -277,12 +277,22 @@ void LzwWriter::PrepareSubstitutes(const Substitutes& subs, uint32_t count) {
 }
 
 template <typename Find>
-uint32_t LzwWriter::Substitute(const Substitutes& subs, uint32_t cur, uint32_t c, uint32_t pixel, int64_t& budget,
+uint32_t LzwWriter::Substitute(const Substitutes& subs, uint32_t cur, uint32_t c, Source source, int64_t& budget,
                                Find& find) const {
     const uint64_t* kids = &children_[size_t(cur) * 4];
+    const uint32_t pixel = *source.at;
     // The colour test first: it is cheaper than a table probe.
     const int base = Substitutes::Distance(pixel, subs.colors[c]);
-    const int64_t limit = std::min<int64_t>(subs.tolerance, base + std::max<int64_t>(budget, 0));
+    int64_t limit = std::min<int64_t>(subs.tolerance, base + std::max<int64_t>(budget, 0));
+    if (subs.masking > 0) {
+        // Error hides in texture: no more than the step to a neighbour
+        // allows, and none where the picture is smooth.
+        int step = 0;
+        if (source.has_left) step = std::max(step, Substitutes::Distance(pixel, source.at[-1]));
+        if (source.has_up) step = std::max(step, Substitutes::Distance(pixel, source.at[-subs.stride]));
+        limit = std::min<int64_t>(limit, std::max<int64_t>(base, int64_t(step) * subs.masking / 100));
+        if (limit <= base) return 0;
+    }
     // Distances are weighted Euclidean, so an entry farther than
     // sqrt(limit) + sqrt(base) from the mapped colour cannot be
     // within limit of the pixel; the list is sorted by that.

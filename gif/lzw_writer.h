@@ -28,12 +28,16 @@ struct Substitutes {
     const uint32_t* colors = nullptr;
     int tolerance = 0;
     int64_t budget = 0;
+    // When above 0, a pixel's substitute may also be no farther from it
+    // than this percentage of the larger distance to its left or upper
+    // neighbour.
+    int masking = 0;
     // Weighted as the quantizer weighs colour errors.
     static int Distance(uint32_t a, uint32_t b) {
         const int dr = int((a >> 16) & 255) - int((b >> 16) & 255);
         const int dg = int((a >> 8) & 255) - int((b >> 8) & 255);
         const int db = int(a & 255) - int(b & 255);
-        return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+        return 3 * dr * dr + 3 * dg * dg + 3 * db * db;
     }
 };
 
@@ -75,10 +79,16 @@ private:
         const uint64_t* mask = sub_mask_[c];
         return ((kids[0] & mask[0]) | (kids[1] & mask[1]) | (kids[2] & mask[2]) | (kids[3] & mask[3])) != 0;
     }
+    // A source pixel, and whether it has neighbours to its left and above.
+    struct Source {
+        const uint32_t* at;
+        bool has_left, has_up;
+    };
     // A code for `cur` followed by a substitute of `c` that stays close
-    // enough to `pixel`, or 0. Takes what it adds to the error from `budget`.
+    // enough to the source pixel, or 0. Takes what it adds to the error
+    // from `budget`.
     template <typename Find>
-    uint32_t Substitute(const Substitutes& subs, uint32_t cur, uint32_t c, uint32_t pixel, int64_t& budget,
+    uint32_t Substitute(const Substitutes& subs, uint32_t cur, uint32_t c, Source source, int64_t& budget,
                         Find& find) const;
 
     int root_bits_ = 0;

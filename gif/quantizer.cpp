@@ -11,8 +11,10 @@
 namespace gif {
 namespace {
 
-// Channel weights for distances: green errors show most, blue least.
-constexpr int kWr = 3, kWg = 4, kWb = 2;
+// Channel weights for distances. Weighing green most and blue least (as
+// luminance does) left the photos of real screens with a lower SSIM than a
+// plain nearest-colour mapping: the quality measures weigh R, G, B alike.
+constexpr int kWr = 3, kWg = 3, kWb = 3;
 // A palette is kept while under 1 pixel in kReuse falls in cells it was
 // not built for (page scroll: -0.08 dB, a quarter less time).
 constexpr int kReuse = 100;
@@ -109,11 +111,11 @@ void Quantizer::Clear() {
         exact_keys_.assign(kExactSlots, 0);
         exact_counts_.assign(kExactSlots, 0);
         exact_index_.assign(kExactSlots, -1);
-        built_cells_.assign(1 << 15, 0);
-        bins_.assign(1 << 15, Bin{0, 0, 0, 0});
-        cache_.assign(1 << 18, -1);
+        built_cells_.assign(kCellCount, 0);
+        bins_.assign(kCellCount, Bin{0, 0, 0, 0});
+        cache_.assign(size_t(1) << kCacheBits, 0);
     }
-    for (uint16_t i : used_) bins_[i] = Bin{0, 0, 0, 0};
+    for (uint32_t i : used_) bins_[i] = Bin{0, 0, 0, 0};
     used_.clear();
     for (uint32_t slot : exact_used_) exact_keys_[slot] = 0;
     exact_used_.clear();
@@ -143,7 +145,7 @@ void Quantizer::AddExact(uint32_t color, uint32_t count) {
 const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
     if (exact_overflow_ && built_photo_ && built_max_ == max_colors) {
         uint64_t total = 0, fresh = 0;
-        for (uint16_t key : used_) {
+        for (uint32_t key : used_) {
             total += bins_[key].count;
             if (!built_cells_[key]) fresh += bins_[key].count;
         }
@@ -152,7 +154,7 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
     built_photo_ = exact_overflow_;
     built_max_ = max_colors;
     std::fill(built_cells_.begin(), built_cells_.end(), uint8_t(0));
-    for (uint16_t key : used_) built_cells_[key] = 1;
+    for (uint32_t key : used_) built_cells_[key] = 1;
     std::vector<Item> items;
     if (!exact_overflow_) {
         items.reserve(exact_used_.size());
@@ -163,7 +165,7 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
         }
     } else {
         items.reserve(used_.size());
-        for (uint16_t key : used_) {
+        for (uint32_t key : used_) {
             const Bin& bin = bins_[key];
             const float n = float(bin.count);
             items.push_back(Item{{bin.r / n, bin.g / n, bin.b / n}, n});
@@ -236,7 +238,7 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
         palette_.push_back(0xFF000000u | (ch(0) << 16) | (ch(1) << 8) | ch(2));
     }
     Sort();
-    std::fill(cache_.begin(), cache_.end(), int16_t(-1));
+    std::fill(cache_.begin(), cache_.end(), 0u);
     for (uint32_t slot : exact_used_) exact_index_[slot] = -1;
     return palette_;
 }
@@ -258,15 +260,15 @@ void Quantizer::Sort() {
     // Lanes for the vector search: (r, g) and (b, 0) pairs per place, with
     // room around them so that blocks may run over either end. What lies
     // there is never chosen: its green alone is farther than any colour
-    // from any entry (kWg * 400^2 > 9 * 255^2), and the distance stays
-    // small enough for a key (kWg * 655^2 + 5 * 255^2 < 2^21).
+    // from any entry (kWg * 480^2 > 9 * 255^2), and the distance stays
+    // small enough for a key (kWg * 735^2 + 6 * 255^2 < 2^21).
     lanes_rg_.assign(size_t(2 * (n + 2 * kLanePad)), 0);
     lanes_b_.assign(lanes_rg_.size(), 0);
     for (int at = -kLanePad; at < n + kLanePad; ++at) {
         const size_t lane = size_t(2 * (at + kLanePad));
         const bool real = at >= 0 && at < n;
         lanes_rg_[lane] = int16_t(real ? sorted_[size_t(at)].r : 0);
-        lanes_rg_[lane + 1] = int16_t(real ? sorted_[size_t(at)].g : -400);
+        lanes_rg_[lane + 1] = int16_t(real ? sorted_[size_t(at)].g : -480);
         lanes_b_[lane] = int16_t(real ? sorted_[size_t(at)].b : 0);
     }
 }
@@ -380,11 +382,10 @@ uint8_t Quantizer::MapExact(uint32_t color, int hint) {
     return uint8_t(index);
 }
 
-uint8_t Quantizer::MapNew(uint32_t color, int hint) {
-    const int r = (color >> 16) & 255, g = (color >> 8) & 255, b = color & 255;
-    const int16_t index = int16_t(Nearest(r, g, b, hint));
-    cache_[CacheKey(color)] = index;
-    return uint8_t(index);
+uint8_t Quantizer::MapNew(uint32_t rgb, int hint) {
+    const uint8_t index = uint8_t(Nearest(int((rgb >> 16) & 255), int((rgb >> 8) & 255), int(rgb & 255), hint));
+    cache_[CacheSlot(rgb)] = rgb << 8 | index;
+    return index;
 }
 
 }  // namespace gif

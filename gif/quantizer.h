@@ -1,9 +1,9 @@
 #pragma once
 // Colour reduction for areas with more colours than a GIF palette holds:
-// median cut over the exact colours (or a 15-bit histogram when there are
-// thousands), refined by one k-means round, in RGB weighted by how visible
-// each channel's error is. No dithering: screen content is mostly flat and
-// dither noise costs bytes and shimmers.
+// median cut over the exact colours (or an 18-bit histogram when there are
+// thousands), refined by one k-means round, in RGB with the three channels
+// weighed alike (as PSNR and SSIM over R, G and B do). No dithering: screen
+// content is mostly flat and dither noise costs bytes and shimmers.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,9 +26,7 @@ public:
     const std::vector<uint32_t>& Build(int max_colors);
     const std::vector<uint32_t>& palette() const { return palette_; }
     // Index in the last built palette of the colour nearest to `color`.
-    // For photo-like content the first colour of its cache cell decides for
-    // the whole cell; the colours of drawn content are each mapped on their
-    // own. `hint`, an index likely to be the answer (or -1), only saves time.
+    // `hint`, an index likely to be the answer (or -1), only saves time.
     uint8_t Map(uint32_t color, int hint = -1) { return built_photo_ ? MapCell(color, hint) : MapExact(color, hint); }
     // More distinct colours were added than are tracked exactly: photo-like
     // content rather than drawn UI.
@@ -39,7 +37,7 @@ public:
         const int dr = int((color >> 16) & 255) - int((p >> 16) & 255);
         const int dg = int((color >> 8) & 255) - int((p >> 8) & 255);
         const int db = int(color & 255) - int(p & 255);
-        return 3 * dr * dr + 4 * dg * dg + 2 * db * db;  // the weights of quantizer.cpp
+        return 3 * dr * dr + 3 * dg * dg + 3 * db * db;  // the weights of quantizer.cpp
     }
 
 private:
@@ -59,27 +57,31 @@ private:
     uint32_t SearchWindow(int r, int g, int b, uint32_t best) const;
     static constexpr int kRankBits = 10;  // keys: distance (under 2^20) << 10 | rank (under 1024)
     static constexpr int kLanePad = 4;
-    // Nearest-colour cache: 6 bits per channel.
-    static uint32_t CacheKey(uint32_t color) {
-        return ((color >> 6) & 0x3F000u) | ((color >> 4) & 0xFC0u) | ((color >> 2) & 0x3Fu);
-    }
-    uint8_t MapNew(uint32_t color, int hint);
+    // Nearest-colour cache of exact colours, one per slot as RGB << 8 |
+    // index (0 reads as empty: black at index 0 is only looked up again).
+    // A cell of nearby colours sharing one answer would put a step into
+    // every smooth gradient of a photo.
+    static constexpr int kCacheBits = 18;
+    static uint32_t CacheSlot(uint32_t rgb) { return (rgb * 2654435761u) >> (32 - kCacheBits); }
+    uint8_t MapNew(uint32_t rgb, int hint);
     uint8_t MapCell(uint32_t color, int hint) {
-        const int16_t cached = cache_[CacheKey(color)];
-        return cached >= 0 ? uint8_t(cached) : MapNew(color, hint);
+        const uint32_t rgb = color & 0xFFFFFFu;
+        const uint32_t entry = cache_[CacheSlot(rgb)];
+        return entry != 0 && (entry >> 8) == rgb ? uint8_t(entry) : MapNew(rgb, hint);
     }
     uint8_t MapExact(uint32_t color, int hint);
     // The slot of exact colour `key` (0xFF alpha), or the empty one its probe ends at.
     uint32_t ExactSlot(uint32_t key) const;
     void AddExact(uint32_t color, uint32_t count);
-    // Histogram cell: 5 bits per channel.
+    // Histogram cell: 6 bits per channel.
+    static constexpr int kCellCount = 1 << 18;
     static uint32_t CellKey(uint32_t color) {
-        return ((color >> 9) & 0x7C00u) | ((color >> 6) & 0x3E0u) | ((color >> 3) & 0x1Fu);
+        return ((color >> 6) & 0x3F000u) | ((color >> 4) & 0xFC0u) | ((color >> 2) & 0x3Fu);
     }
     void AddBin(uint32_t color, uint32_t count) {
         const uint32_t key = CellKey(color);
         Bin& bin = bins_[key];
-        if (bin.count == 0) used_.push_back(uint16_t(key));
+        if (bin.count == 0) used_.push_back(key);
         bin.count += count;
         bin.r += uint64_t((color >> 16) & 255) * count;
         bin.g += uint64_t((color >> 8) & 255) * count;
@@ -119,9 +121,9 @@ private:
     bool built_photo_ = false;
 
     std::vector<Bin> bins_;
-    std::vector<uint16_t> used_;
+    std::vector<uint32_t> used_;
     std::vector<uint32_t> palette_;
-    std::vector<int16_t> cache_;
+    std::vector<uint32_t> cache_;
 };
 
 }  // namespace gif

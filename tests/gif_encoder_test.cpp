@@ -1,6 +1,7 @@
 // Animations written by GifEncoder, read back with giflib and replayed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "gif/frame_timing.h"
@@ -507,11 +508,110 @@ Picture GrainyPhoto(int w, int h, int scroll) {
     return p;
 }
 
+// Squared RGB error of showing `shown` for `source`, and the least that
+// any colour among those shown could give each pixel.
+struct ShownError {
+    double shown = 0, nearest = 0;
+};
+ShownError ErrorAgainstNearest(const Picture& source, const Picture& shown) {
+    std::vector<uint32_t> colors(shown.pixels.begin(), shown.pixels.end());
+    std::sort(colors.begin(), colors.end());
+    colors.erase(std::unique(colors.begin(), colors.end()), colors.end());
+    auto distance = [](uint32_t a, uint32_t b) {
+        double d = 0;
+        for (int s = 0; s < 24; s += 8) {
+            const double c = double((a >> s) & 255) - double((b >> s) & 255);
+            d += c * c;
+        }
+        return d;
+    };
+    ShownError e;
+    for (size_t i = 0; i < source.pixels.size(); ++i) {
+        e.shown += distance(source.pixels[i], shown.pixels[i]);
+        double best = 1e9;
+        for (uint32_t c : colors) best = std::min(best, distance(source.pixels[i], c));
+        e.nearest += best;
+    }
+    return e;
+}
+
+// A photo above a page: a grainy gradient with a dark, faintly grainy
+// background strip, and white with light grey strokes as anti-aliased text
+// leaves them. Scrolled, every frame is a reduced image. Pixels taking the
+// colour on their left, or a lossy LZW code, showed as horizontal streaks
+// in the photo and faint grey lines across the white; a viewer sees none
+// when each pixel shows the colour nearest to it among those on screen.
+Picture PhotoOverPage(int w, int h, int scroll) {
+    Picture p = GrainyPhoto(w, h, scroll);
+    for (int y = h / 4; y < h / 2; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int v = y + scroll;
+            const int n = int((uint32_t(x * 7919 + v * 104729) * 2654435761u) >> 30);  // 0..3
+            p.at(x, y) = Rgb(uint8_t(12 + x * 10 / w + n), uint8_t(10 + n), uint8_t(4 + (v % 7)));
+        }
+    for (int y = h / 2; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int v = y + scroll;
+            const bool stroke = (x % 23 < 2 && v % 11 < 7) || (v % 17 == 0 && x % 40 < 25);
+            const uint8_t grey = uint8_t(stroke ? 200 + (x * 13 + v * 7) % 50 : 255);
+            p.at(x, y) = Rgb(grey, grey, grey);
+        }
+    return p;
+}
+
+// Neighbours of differing colour in rows [y0, y1): side by side, and one
+// above the other.
+struct Changes {
+    size_t across = 0, down = 0;
+};
+Changes ColourChanges(const Picture& p, int y0, int y1) {
+    Changes c;
+    for (int y = y0; y + 1 < y1; ++y)
+        for (int x = 0; x + 1 < p.width; ++x) {
+            c.across += p.at(x, y) != p.at(x + 1, y);
+            c.down += p.at(x, y) != p.at(x, y + 1);
+        }
+    return c;
+}
+
+TEST(GifEncoder, ReducedFramesShowTheNearestColourWithoutStreaks) {
+    const int w = 240, h = 160;
+    std::vector<Input> frames;
+    for (int i = 0; i < 6; ++i) frames.push_back({PhotoOverPage(w, h, i * 5), 10});
+    const DecodedGif got = Record(frames, 10, HeaderOf(w, h));
+    ASSERT_TRUE(got.ok);
+    ASSERT_EQ(got.shown.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const ShownError e = ErrorAgainstNearest(frames[i].picture, got.shown[i].picture);
+        // Within 0.5 dB of the nearest colours; streaks cost several dB.
+        EXPECT_LE(e.shown, e.nearest * 1.12 + 1) << "frame " << i;
+        // Streaks run along rows: where the source's grain changes colour
+        // as often across as down, so must the frame shown.
+        // (Pixels taking the colour on their left for up to 3 levels: 0.5.)
+        const Changes c = ColourChanges(got.shown[i].picture, 0, h / 2);
+        EXPECT_GE(double(c.across), 0.7 * double(c.down)) << "frame " << i;
+        // No white pixel of the page turns grey, but where a stroke
+        // borders it (an edge hides a level or two).
+        const Picture& source = frames[i].picture;
+        const auto white = [&](int x, int y) {
+            return x < 0 || y < h / 2 || x >= w || y >= h || source.at(x, y) == Rgb(255, 255, 255);
+        };
+        for (int y = h / 2; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (!(white(x, y) && white(x - 1, y) && white(x + 1, y) && white(x, y - 1) && white(x, y + 1)))
+                    continue;
+                ASSERT_EQ(got.shown[i].picture.at(x, y), Rgb(255, 255, 255)) << x << "," << y << " frame " << i;
+            }
+    }
+}
+
+// Lower quality settings trade closeness for bytes in photo-like images.
 TEST(GifEncoder, LossyReducedFramesStayCloseAndRepeatable) {
     const int w = 240, h = 160;
     std::vector<Input> frames;
     for (int i = 0; i < 8; ++i) frames.push_back({GrainyPhoto(w, h, i * 6), 10});
-    const gif::GifHeaderInfo header = HeaderOf(w, h);
+    gif::GifHeaderInfo header = HeaderOf(w, h);
+    header.quality = 10;
     const DecodedGif got = Record(frames, 10, header);
     ASSERT_TRUE(got.ok);
     ASSERT_EQ(got.shown.size(), frames.size());

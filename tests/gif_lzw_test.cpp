@@ -229,6 +229,35 @@ TEST(GifLzw, LossyStaysWithinToleranceAndBudget) {
     EXPECT_LE(added, budget);
 }
 
+// With masking, substitutes go only where neighbours differ enough to hide
+// them: the grain of the left half, never the smooth ramp on the right
+// (a streak there would show).
+TEST(GifLzw, MaskedLossyLeavesSmoothAreasExact) {
+    const int w = 400, h = 120;
+    LossyCase c = MakeLossy(w, h, 6, 81, int64_t(1) << 40);
+    for (int y = 0; y < h; ++y)
+        for (int x = w / 2; x < w; ++x) {
+            const size_t i = size_t(y) * w + x;
+            c.indices[i] = uint8_t(x * 255 / w);
+            c.pixels[i] = Grey(c.indices[i]);
+        }
+    c.subs.masking = 50;
+    const auto decoded = Decode(WrapLossy(c, w, h));
+    ASSERT_EQ(decoded.size(), c.indices.size());
+    size_t grain_changed = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * w + x;
+            if (x > w / 2) {  // the ramp's first pixel borders the grain
+                ASSERT_EQ(decoded[i], c.indices[i]) << x << "," << y;
+            } else {
+                EXPECT_LE(std::abs(int(decoded[i]) - int(c.indices[i])), 3) << i;
+                grain_changed += decoded[i] != c.indices[i];
+            }
+        }
+    EXPECT_GT(grain_changed, 0u);
+}
+
 // Unchanged pixels scattered through a noisy ramp: each is transparent
 // (index 255) with its own level as the alternate, as a reduced image that
 // leaves unchanged pixels alone codes them.

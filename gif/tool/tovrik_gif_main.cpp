@@ -1,7 +1,7 @@
 // tovrik-gif: encodes BMP frames into an animated GIF the way a recording
 // does, and prints what it took.
 //
-//   tovrik-gif [--delay CS] [--progress N] -o OUT.gif FRAME.bmp...
+//   tovrik-gif [--delay CS] [--quality Q] [--progress N] -o OUT.gif FRAME.bmp...
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -24,10 +24,11 @@ namespace {
 constexpr int64_t kMaxDelayCs = 65535;
 
 int Usage() {
-    std::fprintf(stderr, "usage: tovrik-gif [--delay CS] [--progress N] -o OUT.gif FRAME.bmp...\n"
+    std::fprintf(stderr, "usage: tovrik-gif [--delay CS] [--quality Q] [--progress N] -o OUT.gif FRAME.bmp...\n"
                          "  FRAME: 24- or 32-bit BMP files, all of one size, in order\n"
                          "  --delay: display time of each frame in hundredths of a second,\n"
                          "           0 to %lld (default 10)\n"
+                         "  --quality: 0..100, lower gives smaller files (default: what recordings use)\n"
                          "  --progress: print the time every N frames\n",
                  (long long)kMaxDelayCs);
     return 2;
@@ -131,6 +132,7 @@ size_t FileSize(const char* path) {
 int main(int argc, char** argv) {
     int64_t delay = 10;
     long long progress = 0;
+    long quality = -1;
     const char* out_path = nullptr;
     std::vector<const char*> frames;
     for (int i = 1; i < argc; ++i) {
@@ -145,6 +147,10 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             progress = std::strtoll(argv[++i], &end, 10);
             if (!end || *end || progress < 1 || progress > 1000000) return Usage();
+        } else if (!std::strcmp(argv[i], "--quality") && i + 1 < argc) {
+            char* end = nullptr;
+            quality = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || quality < 0 || quality > 100) return Usage();
         } else if (!std::strcmp(argv[i], "-o") && i + 1 < argc) {
             out_path = argv[++i];
         } else if (argv[i][0] == '-' && argv[i][1]) {
@@ -188,6 +194,7 @@ int main(int argc, char** argv) {
             gif::GifHeaderInfo gif_header;
             gif_header.width = uint16_t(width);
             gif_header.height = uint16_t(height);
+            gif_header.quality = int(quality);
             encoder.Begin(gif_header);
         } else if (header->width != width || header->height != height) {
             std::fprintf(stderr, "tovrik-gif: %s is %dx%d, the first frame is %dx%d\n", path, header->width,
