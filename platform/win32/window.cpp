@@ -459,9 +459,8 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_CLOSE:
             if (onCloseRequested && !destroyed_) {
                 auto handler = onCloseRequested;
-                os_.EnterHandler();
-                const bool close = handler();
-                os_.LeaveHandler();
+                bool close = false;  // a question that failed keeps the window
+                os_.RunHandler([&] { close = handler(); });
                 if (!close) return 0;
             }
             Destroy();
