@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "app/program.h"
+#include "program/program.h"
 #include "platform/fake/fake_platform.h"
 #include "recording/capture_tick.h"
 
@@ -108,7 +108,7 @@ int main() {
     os.screen_height = 1080;
     const image::Picture a = Desktop(1920, 1080, 0), b = Desktop(1920, 1080, 1);
     app::Globals g(os);
-    app::StartProgram(g);
+    program::StartProgram(g);
     os.PressHotKey();  // start a recording; ticks are driven by hand below
 
     os.screen = [&](int64_t) { return a; };

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "image/canvas.h"
-#include "platform/file_io.h"
 #include "image/picture.h"
-#include "ui/layout.h"
+#include "platform/file_io.h"
+#include "platform/layout.h"
 
 namespace platform {
 
@@ -164,7 +164,7 @@ public:
     // Process.
     // Creates the window and its units from the layout (parents before their
     // children), runs `created` once they exist, then shows the window.
-    virtual Window& LoadWindow(const ui::WindowLayout& layout, const std::function<void(Window&)>& created) = 0;
+    virtual Window& LoadWindow(const platform::WindowLayout& layout, const std::function<void(Window&)>& created) = 0;
     virtual void RunMessageLoop() = 0;
     // Handles every event already waiting, then returns.
     virtual void ProcessPendingEvents() = 0;

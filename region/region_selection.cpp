@@ -3,10 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/events.h"
-#include "ui/layout.h"
+#include "ui/layouts.h"
 
 namespace region {
+namespace {
+
+// The region window's canvas and closing, bound to the routines here.
+void BindRegionWindowEvents(app::Globals& g) {
+    ui::RegionWindow& r = *g.regionWindow;
+    r.画板1.onMouseDown = [&g](int32_t x, int32_t y, int32_t) { BeginDrag(g, x, y); };
+    r.画板1.onMouseMove = [&g](int32_t x, int32_t y, int32_t) { TrackDrag(g, x, y); };
+    r.画板1.onMouseUp = [&g](int32_t x, int32_t y, int32_t) { EndDrag(g, x, y); };
+    r.window.onDestroying = [&g] { ForgetRegionWindow(g); };
+}
+
+}  // namespace
 
 void OpenRegionWindow(app::Globals& g) {
     if (g.regionWindow) {
@@ -15,7 +26,7 @@ void OpenRegionWindow(app::Globals& g) {
     }
     g.os.LoadWindow(ui::RegionWindowLayout(), [&g](platform::Window& window) {
         g.regionWindow = std::make_unique<ui::RegionWindow>(ui::FindRegionWindowUnits(window));
-        ui::BindRegionWindowEvents(g);
+        BindRegionWindowEvents(g);
         SetUpRegionWindow(g);
     });
 }

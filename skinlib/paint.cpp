@@ -1,7 +1,7 @@
 #include "skinlib/paint.h"
 
 #include "platform/win32/dpi.h"
-#include "ui/dpi_scale.h"
+#include "platform/dpi_scale.h"
 
 namespace skinlib {
 namespace {
@@ -194,13 +194,13 @@ void DrawControlText(HWND control, HDC dc, RECT r, UINT format, uint32_t colour)
     if (text != small) HeapFree(GetProcessHeap(), 0, text);
 }
 
-int Scaled(HWND control, int pixels) { return ui::ScaleToDpi(pixels, platform::win32::DpiOfWindow(control)); }
+int Scaled(HWND control, int pixels) { return platform::ScaleToDpi(pixels, platform::win32::DpiOfWindow(control)); }
 
 Style ScaledStyle(HWND control, const Style& style) {
     const int dpi = platform::win32::DpiOfWindow(control);
     Style scaled = style;
-    scaled.radius = static_cast<uint8_t>(ui::ScaleToDpi(style.radius, dpi));
-    scaled.border_width = static_cast<uint8_t>(ui::ScaleToDpi(style.border_width, dpi));
+    scaled.radius = static_cast<uint8_t>(platform::ScaleToDpi(style.radius, dpi));
+    scaled.border_width = static_cast<uint8_t>(platform::ScaleToDpi(style.border_width, dpi));
     return scaled;
 }
 

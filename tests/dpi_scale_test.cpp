@@ -5,8 +5,9 @@
 #include <climits>
 #include <string>
 
-#include "ui/dpi_scale.h"
-#include "ui/layout.h"
+#include "platform/dpi_scale.h"
+#include "platform/layout.h"
+#include "ui/layouts.h"
 
 namespace {
 
@@ -32,12 +33,12 @@ TEST(DpiScale, RoundsToNearestWithHalvesAwayFromZeroLikeMulDiv) {
         {INT_MAX / 2, 192, INT_MAX - 1},  // no overflow on the way
     };
     for (const ScaleCase& c : cases)
-        EXPECT_EQ(ui::ScaleToDpi(c.pixels, c.dpi), c.expected) << c.pixels << " px at " << c.dpi << " dpi";
+        EXPECT_EQ(platform::ScaleToDpi(c.pixels, c.dpi), c.expected) << c.pixels << " px at " << c.dpi << " dpi";
 }
 
 TEST(DpiScale, ADpiTheSystemCannotMeanLeavesThePixelsAsLaidOut) {
-    EXPECT_EQ(ui::ScaleToDpi(23, 0), 23);
-    EXPECT_EQ(ui::ScaleToDpi(-7, -144), -7);
+    EXPECT_EQ(platform::ScaleToDpi(23, 0), 23);
+    EXPECT_EQ(platform::ScaleToDpi(-7, -144), -7);
 }
 
 TEST(DpiScale, MainWindowOuterSizeGrowsWithTheScale) {
@@ -45,7 +46,7 @@ TEST(DpiScale, MainWindowOuterSizeGrowsWithTheScale) {
         int dpi, width, height;
     } cases[] = {{96, 266, 159}, {120, 333, 199}, {144, 399, 239}, {192, 532, 318}};
     for (const auto& c : cases) {
-        const ui::PixelRect size = ui::ScaledWindowSize(ui::MainWindowLayout(), c.dpi);
+        const platform::PixelRect size = platform::ScaledWindowSize(ui::MainWindowLayout(), c.dpi);
         EXPECT_EQ(size.width, c.width) << c.dpi;
         EXPECT_EQ(size.height, c.height) << c.dpi;
     }
@@ -54,7 +55,7 @@ TEST(DpiScale, MainWindowOuterSizeGrowsWithTheScale) {
 // How two rectangles lie to each other.
 enum class Relation { kApart, kOverlap, kFirstHoldsSecond, kSecondHoldsFirst };
 
-Relation RelationOf(const ui::PixelRect& a, const ui::PixelRect& b) {
+Relation RelationOf(const platform::PixelRect& a, const platform::PixelRect& b) {
     const int ar = a.left + a.width, ab = a.top + a.height, br = b.left + b.width, bb = b.top + b.height;
     if (ar <= b.left || br <= a.left || ab <= b.top || bb <= a.top) return Relation::kApart;
     if (a.left <= b.left && a.top <= b.top && ar >= br && ab >= bb) return Relation::kFirstHoldsSecond;
@@ -62,21 +63,21 @@ Relation RelationOf(const ui::PixelRect& a, const ui::PixelRect& b) {
     return Relation::kOverlap;
 }
 
-bool Placed(const ui::UnitLayout& unit) {
-    return unit.kind != ui::UnitKind::Timer && unit.kind != ui::UnitKind::SaveDialog;
+bool Placed(const platform::UnitLayout& unit) {
+    return unit.kind != platform::UnitKind::Timer && unit.kind != platform::UnitKind::SaveDialog;
 }
 
-const ui::UnitLayout* Find(const ui::WindowLayout& window, const char* name) {
-    for (const ui::UnitLayout& unit : window.units)
+const platform::UnitLayout* Find(const platform::WindowLayout& window, const char* name) {
+    for (const platform::UnitLayout& unit : window.units)
         if (std::string(unit.name) == name) return &unit;
     return nullptr;
 }
 
 // The rectangle a unit's parent offers it, at 0, 0: a group box's size, or
 // for the window's own units its outer size, standing in for the client area.
-ui::PixelRect ParentArea(const ui::WindowLayout& window, const ui::UnitLayout& unit, int dpi) {
-    if (!unit.parent) return ui::ScaledWindowSize(window, dpi);
-    const ui::PixelRect parent = ui::ScaledUnitRect(*Find(window, unit.parent), dpi);
+platform::PixelRect ParentArea(const platform::WindowLayout& window, const platform::UnitLayout& unit, int dpi) {
+    if (!unit.parent) return platform::ScaledWindowSize(window, dpi);
+    const platform::PixelRect parent = platform::ScaledUnitRect(*Find(window, unit.parent), dpi);
     return {0, 0, parent.width, parent.height};
 }
 
@@ -84,34 +85,34 @@ class EveryScale : public testing::TestWithParam<int> {};
 
 TEST_P(EveryScale, UnitRectanglesAreTheLaidOutOnesTimesTheScale) {
     const int dpi = GetParam();
-    for (const ui::WindowLayout* window : {&ui::MainWindowLayout(), &ui::RegionWindowLayout()})
-        for (const ui::UnitLayout& unit : window->units) {
-            const ui::PixelRect r = ui::ScaledUnitRect(unit, dpi);
+    for (const platform::WindowLayout* window : {&ui::MainWindowLayout(), &ui::RegionWindowLayout()})
+        for (const platform::UnitLayout& unit : window->units) {
+            const platform::PixelRect r = platform::ScaledUnitRect(unit, dpi);
             const int laid_out[] = {unit.left, unit.top, unit.width, unit.height};
             const int scaled[] = {r.left, r.top, r.width, r.height};
             for (int i = 0; i < 4; ++i) {
                 // Within half a pixel of the exact value: |scaled * 96 - value * dpi| <= 48.
-                const long long error = 1LL * scaled[i] * ui::kLayoutDpi - 1LL * laid_out[i] * dpi;
-                EXPECT_LE(error < 0 ? -error : error, ui::kLayoutDpi / 2) << unit.name << " value " << i;
+                const long long error = 1LL * scaled[i] * platform::kLayoutDpi - 1LL * laid_out[i] * dpi;
+                EXPECT_LE(error < 0 ? -error : error, platform::kLayoutDpi / 2) << unit.name << " value " << i;
             }
         }
 }
 
 TEST_P(EveryScale, SiblingsOverlapAndClipAsTheyDoAt96Dpi) {
     const int dpi = GetParam();
-    for (const ui::WindowLayout* window : {&ui::MainWindowLayout(), &ui::RegionWindowLayout()})
-        for (const ui::UnitLayout& a : window->units) {
+    for (const platform::WindowLayout* window : {&ui::MainWindowLayout(), &ui::RegionWindowLayout()})
+        for (const platform::UnitLayout& a : window->units) {
             if (!Placed(a)) continue;
             // Inside, partly inside or wholly outside its parent: the four
             // option units stay out of view, the others stay in.
-            EXPECT_EQ(RelationOf(ParentArea(*window, a, dpi), ui::ScaledUnitRect(a, dpi)),
-                      RelationOf(ParentArea(*window, a, ui::kLayoutDpi), ui::ScaledUnitRect(a, ui::kLayoutDpi)))
+            EXPECT_EQ(RelationOf(ParentArea(*window, a, dpi), platform::ScaledUnitRect(a, dpi)),
+                      RelationOf(ParentArea(*window, a, platform::kLayoutDpi), platform::ScaledUnitRect(a, platform::kLayoutDpi)))
                 << a.name << " in its parent at " << dpi;
-            for (const ui::UnitLayout& b : window->units) {
+            for (const platform::UnitLayout& b : window->units) {
                 if (&a == &b || !Placed(b) || std::string(a.parent ? a.parent : "") != (b.parent ? b.parent : ""))
                     continue;
-                EXPECT_EQ(RelationOf(ui::ScaledUnitRect(a, dpi), ui::ScaledUnitRect(b, dpi)),
-                          RelationOf(ui::ScaledUnitRect(a, ui::kLayoutDpi), ui::ScaledUnitRect(b, ui::kLayoutDpi)))
+                EXPECT_EQ(RelationOf(platform::ScaledUnitRect(a, dpi), platform::ScaledUnitRect(b, dpi)),
+                          RelationOf(platform::ScaledUnitRect(a, platform::kLayoutDpi), platform::ScaledUnitRect(b, platform::kLayoutDpi)))
                     << a.name << " and " << b.name << " at " << dpi;
             }
         }
@@ -119,9 +120,9 @@ TEST_P(EveryScale, SiblingsOverlapAndClipAsTheyDoAt96Dpi) {
 
 TEST_P(EveryScale, TheSmallCheckBoxStaysInsideTheRegionButton) {
     const int dpi = GetParam();
-    const ui::WindowLayout& main = ui::MainWindowLayout();
-    EXPECT_EQ(RelationOf(ui::ScaledUnitRect(*Find(main, "按钮选择区域"), dpi),
-                         ui::ScaledUnitRect(*Find(main, "选择框边框可视"), dpi)),
+    const platform::WindowLayout& main = ui::MainWindowLayout();
+    EXPECT_EQ(RelationOf(platform::ScaledUnitRect(*Find(main, "按钮选择区域"), dpi),
+                         platform::ScaledUnitRect(*Find(main, "选择框边框可视"), dpi)),
               Relation::kFirstHoldsSecond);
 }
 

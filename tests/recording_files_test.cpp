@@ -171,7 +171,7 @@ TEST_F(RecordingFiles, AFailedAutomaticSaveSaysWhereAndWhy) {
         SCOPED_TRACE(c.name);
         fake::FakePlatform fresh;
         app::Globals other{fresh};
-        app::StartProgram(other);
+        program::StartProgram(other);
         c.break_it(fresh);
         fresh.save_dialog_answers = {""};
         fresh.PressHotKey();

@@ -5,7 +5,8 @@
 
 #include "app/settings_file.h"
 #include "support/program_fixture.h"
-#include "ui/layout.h"
+#include "platform/layout.h"
+#include "ui/layouts.h"
 #include "ui/option_rules.h"
 
 namespace {
@@ -63,9 +64,9 @@ TEST(StartupWithoutHotKey, F2HeldElsewhereIsSaidOnceAndTheButtonStillWorks) {
         if (fake::FakeWindow* main = os.MainWindow()) window_shown_under_notice = main->shown;
     };
     app::Globals g(os);
-    app::StartProgram(g);
+    program::StartProgram(g);
     ASSERT_EQ(os.messages.size(), 1u);
-    EXPECT_EQ(os.messages[0].title, app::kHotKeyTakenTitle);
+    EXPECT_EQ(os.messages[0].title, program::kHotKeyTakenTitle);
     EXPECT_NE(os.messages[0].text.find("F2"), std::string::npos);
     EXPECT_TRUE(window_shown_under_notice);
     fake::FakeWindow& main = *os.MainWindow();
@@ -102,7 +103,7 @@ TEST_F(Startup, UnitsHaveTheLayoutsInitialStates) {
 
 TEST_F(Startup, OptionUnitsLieOutsideTheirGroupBox) {
     // Clipped away: wholly below the group box's height.
-    const ui::WindowLayout& layout = ui::MainWindowLayout();
+    const platform::WindowLayout& layout = ui::MainWindowLayout();
     int group_height = 0;
     for (auto& u : layout.units)
         if (std::string(u.name) == "分组框2") group_height = u.height;
@@ -116,7 +117,7 @@ TEST_F(Startup, OptionUnitsLieOutsideTheirGroupBox) {
 }
 
 TEST_F(Startup, SaveDialogHasItsTitleFilterAndExtension) {
-    const ui::SaveDialogLayout& d = ui::MainWindowLayout().save_dialog;
+    const platform::SaveDialogLayout& d = ui::MainWindowLayout().save_dialog;
     EXPECT_STREQ(d.title, "保存录象图片");
     EXPECT_STREQ(d.filter, "GIF图片(*.gif)|*.gif");
     EXPECT_STREQ(d.default_extension, "gif");
@@ -180,7 +181,7 @@ TEST_P(StartupSettings, StorageDirectoryComesFromTheFileOrDefaults) {
     os.directories.insert("C:\\app\\GIF");
     if (GetParam().file != "-") os.PutFile("C:\\app\\GIF\\配置.ini", GetParam().file);
     app::Globals g(os);
-    app::StartProgram(g);
+    program::StartProgram(g);
     EXPECT_EQ(g.storageDir, GetParam().expected) << GetParam().what;
     // Start-up only reads.
     if (GetParam().file != "-") {

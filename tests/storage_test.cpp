@@ -31,7 +31,7 @@ TEST_F(Storage, NextStartReadsTheChoice) {
     again.files = os.files;
     again.directories = os.directories;
     app::Globals g2(again);
-    app::StartProgram(g2);
+    program::StartProgram(g2);
     EXPECT_EQ(g2.storageDir, "E:\\clips\\");
 }
 
@@ -85,7 +85,7 @@ TEST_F(Storage, PathOutsideCodePage936IsStoredLosslessly) {
     again.files = os.files;
     again.directories = os.directories;
     app::Globals g2(again);
-    app::StartProgram(g2);
+    program::StartProgram(g2);
     EXPECT_EQ(g2.storageDir, path);
 }
 

@@ -1,7 +1,9 @@
-#include "ui/layout.h"
+#include "ui/layouts.h"
 #include "ui/window_units.h"
 
 namespace ui {
+
+using namespace platform;  // the layout types and unit state flags
 
 #define TOVRIK_UNIT_LAYOUT(unit_name, unit_kind, unit_parent, x, y, w, h, caption, flags, what)                 \
     UnitLayout{.name = #unit_name, .kind = UnitKind::unit_kind, .parent = unit_parent, .left = x, .top = y, \

@@ -19,9 +19,10 @@
 
 namespace {
 
-// The GIF field's largest delay; longer ones would only be split into
-// continuation frames.
-constexpr int64_t kMaxDelayCs = 65535;
+// A day. Longer times than the GIF field's 65535 are split into transparent
+// continuation frames, as recordings do with long still stretches; a day
+// takes 132 of them, and no more is needed.
+constexpr int64_t kMaxDelayCs = 8640000;
 
 int Usage() {
     std::fprintf(stderr, "usage: tovrik-gif [--delay CS] [--quality Q] [--progress N] -o OUT.gif FRAME.bmp...\n"

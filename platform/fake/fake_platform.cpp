@@ -55,7 +55,7 @@ FakePlatform::~FakePlatform() = default;
 
 // ------------------------------------------------------------------ windows
 
-platform::Window& FakePlatform::LoadWindow(const ui::WindowLayout& layout,
+platform::Window& FakePlatform::LoadWindow(const platform::WindowLayout& layout,
                                            const std::function<void(platform::Window&)>& created) {
     windows_.push_back(std::make_unique<FakeWindow>(*this, layout));
     FakeWindow& w = *windows_.back();

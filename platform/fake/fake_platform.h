@@ -115,7 +115,7 @@ public:
     bool IsRegisteredHotKey(uint32_t virtual_key) const;
 
     // ---- platform::Platform
-    platform::Window& LoadWindow(const ui::WindowLayout& layout,
+    platform::Window& LoadWindow(const platform::WindowLayout& layout,
                                  const std::function<void(platform::Window&)>& created) override;
     void RunMessageLoop() override;
     void ProcessPendingEvents() override;

@@ -6,12 +6,12 @@ namespace fake {
 namespace {
 
 template <typename T>
-T* Make(FakePlatform& os, const ui::UnitLayout& u, std::vector<std::unique_ptr<platform::Unit>>& units) {
+T* Make(FakePlatform& os, const platform::UnitLayout& u, std::vector<std::unique_ptr<platform::Unit>>& units) {
     auto unit = std::make_unique<T>();
     unit->state.name = u.name;
     unit->state.handle = os.NewHandle();
-    unit->state.enabled = !(u.state & ui::kDisabled);
-    unit->state.visible = !(u.state & ui::kHidden);
+    unit->state.enabled = !(u.state & platform::kDisabled);
+    unit->state.visible = !(u.state & platform::kHidden);
     unit->state.layout = &u;
     T* raw = unit.get();
     units.push_back(std::move(unit));
@@ -26,7 +26,7 @@ void FakeTimer::SetInterval(int32_t ms) {
 }
 
 bool FakeSaveDialog::Show() {
-    const ui::SaveDialogLayout& d = *settings;
+    const platform::SaveDialogLayout& d = *settings;
     os->save_dialogs_shown.push_back(std::string(d.title) + "|" + d.filter + "|" + d.default_extension);
     os->RunModal();
     if (os->save_dialog_answers.empty()) return false;
@@ -41,32 +41,32 @@ bool FakeSaveDialog::Show() {
     return true;
 }
 
-FakeWindow::FakeWindow(FakePlatform& platform, const ui::WindowLayout& l)
+FakeWindow::FakeWindow(FakePlatform& platform, const platform::WindowLayout& l)
     : os(platform), layout(l), handle(platform.NewHandle()), title(l.title), width(l.width), height(l.height) {
     left = (os.screen_width - width) / 2;
     top = (os.screen_height - height) / 2;
-    for (const ui::UnitLayout& u : layout.units) {
+    for (const platform::UnitLayout& u : layout.units) {
         switch (u.kind) {
-            case ui::UnitKind::Button: Make<FakeButton>(os, u, units)->caption = u.text; break;
-            case ui::UnitKind::CheckBox:
-            case ui::UnitKind::RadioButton: {
+            case platform::UnitKind::Button: Make<FakeButton>(os, u, units)->caption = u.text; break;
+            case platform::UnitKind::CheckBox:
+            case platform::UnitKind::RadioButton: {
                 FakeCheckBox* box = Make<FakeCheckBox>(os, u, units);
-                box->radio = u.kind == ui::UnitKind::RadioButton;
-                box->checked = u.state & ui::kChecked;
+                box->radio = u.kind == platform::UnitKind::RadioButton;
+                box->checked = u.state & platform::kChecked;
                 box->caption = u.text;
                 break;
             }
-            case ui::UnitKind::DropDownList: Make<FakeDropDownList>(os, u, units)->initial_text = u.text; break;
-            case ui::UnitKind::Label: Make<FakeLabel>(os, u, units)->caption = u.text; break;
-            case ui::UnitKind::GroupBox: Make<FakeGroupBox>(os, u, units)->caption = u.text; break;
-            case ui::UnitKind::Timer: Make<FakeTimer>(os, u, units)->os = &os; break;
-            case ui::UnitKind::SaveDialog: {
+            case platform::UnitKind::DropDownList: Make<FakeDropDownList>(os, u, units)->initial_text = u.text; break;
+            case platform::UnitKind::Label: Make<FakeLabel>(os, u, units)->caption = u.text; break;
+            case platform::UnitKind::GroupBox: Make<FakeGroupBox>(os, u, units)->caption = u.text; break;
+            case platform::UnitKind::Timer: Make<FakeTimer>(os, u, units)->os = &os; break;
+            case platform::UnitKind::SaveDialog: {
                 FakeSaveDialog* d = Make<FakeSaveDialog>(os, u, units);
                 d->os = &os;
                 d->settings = &layout.save_dialog;
                 break;
             }
-            case ui::UnitKind::Canvas: {
+            case platform::UnitKind::Canvas: {
                 FakeCanvas* c = Make<FakeCanvas>(os, u, units);
                 c->SetWidth(u.width);
                 c->SetHeight(u.height);

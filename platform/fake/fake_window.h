@@ -18,7 +18,7 @@ struct UnitState {
     platform::WindowHandle handle = 0;
     bool enabled = true;
     bool visible = true;
-    const ui::UnitLayout* layout = nullptr;
+    const platform::UnitLayout* layout = nullptr;
 };
 
 #define FAKE_UNIT_BASICS                                                   \
@@ -86,7 +86,7 @@ class FakeSaveDialog : public platform::SaveDialog {
 public:
     FAKE_UNIT_BASICS
     FakePlatform* os = nullptr;
-    const ui::SaveDialogLayout* settings = nullptr;
+    const platform::SaveDialogLayout* settings = nullptr;
     std::string file_name;
     bool Show() override;
     std::string FileName() const override { return file_name; }
@@ -108,7 +108,7 @@ protected:
 
 class FakeWindow : public platform::Window {
 public:
-    FakeWindow(FakePlatform& os, const ui::WindowLayout& layout);
+    FakeWindow(FakePlatform& os, const platform::WindowLayout& layout);
 
     platform::WindowHandle Handle() const override { return handle; }
     std::string Title() const override { return title; }
@@ -134,7 +134,7 @@ public:
     }
 
     FakePlatform& os;
-    const ui::WindowLayout& layout;
+    const platform::WindowLayout& layout;
     platform::WindowHandle handle;
     std::string title;
     platform::WindowState window_state = platform::WindowState::Normal;

@@ -2,7 +2,7 @@
 // Needs nothing but user32 and gdi32: the skin library builds it in too.
 #include "platform/win32/dpi.h"
 
-#include "ui/dpi_scale.h"
+#include "platform/dpi_scale.h"
 
 namespace platform::win32 {
 namespace {
@@ -23,7 +23,7 @@ int SystemDpi() {
     HDC screen = GetDC(nullptr);
     const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
     if (screen) ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : ui::kLayoutDpi;
+    return dpi > 0 ? dpi : platform::kLayoutDpi;
 }
 
 int DpiOfWindow(HWND hwnd) {

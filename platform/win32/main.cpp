@@ -1,9 +1,9 @@
 // Entry point of tovrik.exe: the Win32 platform, handed to the routines.
-#include "app/program.h"
+#include "program/program.h"
 #include "platform/win32/win32_platform.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // Static: the routines keep references to it until ExitProcess.
     static platform::win32::Win32Platform os(instance);
-    app::RunProgram(os);
+    program::RunProgram(os);
 }

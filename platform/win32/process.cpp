@@ -118,7 +118,7 @@ void Win32Platform::RegisterClasses() {
     if (!RegisterClassExW(&canvas)) NoteLastError("RegisterClassExW canvas");
 }
 
-Window& Win32Platform::LoadWindow(const ui::WindowLayout& layout, const std::function<void(Window&)>& created) {
+Window& Win32Platform::LoadWindow(const platform::WindowLayout& layout, const std::function<void(Window&)>& created) {
     windows_.push_back(std::make_unique<Win32Window>(*this, layout));
     Win32Window* window = windows_.back().get();
     window->Create();

@@ -30,7 +30,7 @@ void Raise(Win32Window* window, const F& handler, Args... args) {
 template <class Base>
 class HwndUnit : public Base {
 public:
-    HwndUnit(Win32Window* window, const ui::UnitLayout& layout, HWND hwnd)
+    HwndUnit(Win32Window* window, const platform::UnitLayout& layout, HWND hwnd)
         : window_(window), layout_(layout), hwnd_(hwnd) {}
     const char* Name() const override { return layout_.name; }
     WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(hwnd_); }
@@ -39,7 +39,7 @@ public:
 
 protected:
     Win32Window* window_;
-    const ui::UnitLayout& layout_;
+    const platform::UnitLayout& layout_;
     HWND hwnd_;
 };
 
@@ -55,7 +55,7 @@ public:
     using HwndUnit::HwndUnit;
     bool Checked() const override { return SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
     void SetChecked(bool checked) override {
-        if (checked && layout_.kind == ui::UnitKind::RadioButton) {
+        if (checked && layout_.kind == platform::UnitKind::RadioButton) {
             CheckOnly();
             return;
         }
@@ -64,7 +64,7 @@ public:
     // A radio button: this one on, every other radio button of the window off.
     void CheckOnly() {
         for (const UnitEntry& other : window_->entries())
-            if (other.layout->kind == ui::UnitKind::RadioButton && other.hwnd && other.hwnd != hwnd_)
+            if (other.layout->kind == platform::UnitKind::RadioButton && other.hwnd && other.hwnd != hwnd_)
                 SendMessageW(other.hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
         SendMessageW(hwnd_, BM_SETCHECK, BST_CHECKED, 0);
     }
@@ -114,7 +114,7 @@ public:
 
 class CanvasUnit : public HwndUnit<platform::Canvas> {
 public:
-    CanvasUnit(Win32Window* window, const ui::UnitLayout& layout, HWND hwnd) : HwndUnit(window, layout, hwnd) {
+    CanvasUnit(Win32Window* window, const platform::UnitLayout& layout, HWND hwnd) : HwndUnit(window, layout, hwnd) {
         Surface().Resize(layout.width, layout.height);
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
@@ -153,7 +153,7 @@ public:
         }
     }
 
-    bool crosshair() const { return (layout_.state & ui::kCrosshair) != 0; }
+    bool crosshair() const { return (layout_.state & platform::kCrosshair) != 0; }
     Win32Window* window() const { return window_; }
 
 protected:
@@ -173,7 +173,7 @@ protected:
 
 class TimerUnit : public platform::Timer {
 public:
-    TimerUnit(const ui::UnitLayout& layout, HWND owner, UINT_PTR id) : layout_(layout), owner_(owner), id_(id) {}
+    TimerUnit(const platform::UnitLayout& layout, HWND owner, UINT_PTR id) : layout_(layout), owner_(owner), id_(id) {}
     ~TimerUnit() override {
         if (IsWindow(owner_)) KillTimer(owner_, id_);
     }
@@ -201,7 +201,7 @@ private:
             running_ = false;
         }
     }
-    const ui::UnitLayout& layout_;
+    const platform::UnitLayout& layout_;
     HWND owner_;
     UINT_PTR id_;
     int32_t interval_ = 0;
@@ -211,7 +211,7 @@ private:
 
 class SaveDialogUnit : public platform::SaveDialog {
 public:
-    SaveDialogUnit(const ui::UnitLayout& layout, const ui::SaveDialogLayout& dialog, HWND owner)
+    SaveDialogUnit(const platform::UnitLayout& layout, const platform::SaveDialogLayout& dialog, HWND owner)
         : layout_(layout), dialog_(dialog), owner_(owner) {}
     const char* Name() const override { return layout_.name; }
     WindowHandle Handle() const override { return 0; }
@@ -249,8 +249,8 @@ public:
     std::string FileName() const override { return file_name_; }
 
 private:
-    const ui::UnitLayout& layout_;
-    const ui::SaveDialogLayout& dialog_;
+    const platform::UnitLayout& layout_;
+    const platform::SaveDialogLayout& dialog_;
     HWND owner_;
     std::string file_name_;
 };

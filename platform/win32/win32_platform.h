@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "ui/dpi_scale.h"
-#include "ui/layout.h"
+#include "platform/dpi_scale.h"
+#include "platform/layout.h"
 
 namespace platform::win32 {
 
@@ -34,7 +34,7 @@ class Win32Platform;
 // One unit as the window knows it: its layout row, its HWND (none for
 // timers and dialogs) and the portable object the routines hold.
 struct UnitEntry {
-    const ui::UnitLayout* layout = nullptr;
+    const platform::UnitLayout* layout = nullptr;
     HWND hwnd = nullptr;
     int id = 0;  // control id, or timer id
     std::unique_ptr<platform::Unit> unit;
@@ -42,7 +42,7 @@ struct UnitEntry {
 
 class Win32Window : public platform::Window {
 public:
-    Win32Window(Win32Platform& os, const ui::WindowLayout& layout);
+    Win32Window(Win32Platform& os, const platform::WindowLayout& layout);
     ~Win32Window() override;
 
     bool Create();
@@ -68,7 +68,7 @@ public:
     bool destroyed() const { return destroyed_; }
     // The dpi the window is laid out at.
     int dpi() const { return dpi_; }
-    const ui::WindowLayout& layout() const { return layout_; }
+    const platform::WindowLayout& layout() const { return layout_; }
     const std::vector<UnitEntry>& entries() const { return entries_; }
     Win32Platform& os() { return os_; }
 
@@ -82,8 +82,8 @@ public:
 private:
     LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
     bool CreateUnit(UnitEntry& entry);
-    HWND ParentOf(const ui::UnitLayout& unit) const;
-    ui::PixelRect UnitRect(const ui::UnitLayout& unit) const;
+    HWND ParentOf(const platform::UnitLayout& unit) const;
+    platform::PixelRect UnitRect(const platform::UnitLayout& unit) const;
     void OnDpiChanged(int dpi, const RECT& suggested);
     void OnCommand(HWND control, int code);
     void OnTimer(UINT_PTR id);
@@ -91,12 +91,12 @@ private:
     void MovePart(int left, int top, int width, int height, UINT flags);
 
     Win32Platform& os_;
-    const ui::WindowLayout& layout_;
+    const platform::WindowLayout& layout_;
     HWND hwnd_ = nullptr;
     HBRUSH background_ = nullptr;
     HBRUSH white_ = nullptr;
     bool destroyed_ = false;
-    int dpi_ = ui::kLayoutDpi;
+    int dpi_ = platform::kLayoutDpi;
     bool placed_by_routines_ = false;  // the routines set its position or size
     std::vector<UnitEntry> entries_;
 };
@@ -106,7 +106,7 @@ public:
     Win32Platform(HINSTANCE instance);
     ~Win32Platform() override;
 
-    Window& LoadWindow(const ui::WindowLayout& layout, const std::function<void(Window&)>& created) override;
+    Window& LoadWindow(const platform::WindowLayout& layout, const std::function<void(Window&)>& created) override;
     void RunMessageLoop() override;
     void ProcessPendingEvents() override;
     void RegisterCleanup(std::function<void()> cleanup) override;

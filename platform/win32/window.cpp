@@ -1,4 +1,4 @@
-// Windows built from ui::WindowLayout tables: the top-level window, its units
+// Windows built from platform::WindowLayout tables: the top-level window, its units
 // created in layout order (group boxes first) at the scale of the window's
 // monitor and laid out again when that dpi changes, showing, moving, closing,
 // and the keys taken before dialog navigation (Esc and the Alt access keys).
@@ -10,7 +10,7 @@
 #include "platform/win32/group_box.h"
 #include "platform/win32/text.h"
 #include "platform/win32/units.h"
-#include "ui/dpi_scale.h"
+#include "platform/dpi_scale.h"
 
 namespace platform::win32 {
 
@@ -60,7 +60,7 @@ LRESULT CALLBACK Win32Window::Proc(HWND hwnd, UINT message, WPARAM wparam, LPARA
     return window->OnMessage(message, wparam, lparam);
 }
 
-Win32Window::Win32Window(Win32Platform& os, const ui::WindowLayout& layout) : os_(os), layout_(layout) {
+Win32Window::Win32Window(Win32Platform& os, const platform::WindowLayout& layout) : os_(os), layout_(layout) {
     if (layout_.has_background)
         background_ = CreateSolidBrush(RGB(layout_.background_r, layout_.background_g, layout_.background_b));
     white_ = CreateSolidBrush(RGB(255, 255, 255));
@@ -87,7 +87,7 @@ bool Win32Window::Create() {
     ex |= layout_.in_taskbar ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
 
     dpi_ = SystemDpi();
-    const ui::PixelRect size = ui::ScaledWindowSize(layout_, dpi_);
+    const platform::PixelRect size = platform::ScaledWindowSize(layout_, dpi_);
     int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
     if (layout_.centred) {
         x = (GetSystemMetrics(SM_CXSCREEN) - size.width) / 2;
@@ -105,20 +105,20 @@ bool Win32Window::Create() {
         dpi_ = dpi;
         RECT outer{};
         GetWindowRect(hwnd, &outer);
-        const ui::PixelRect resized = ui::ScaledWindowSize(layout_, dpi_);
+        const platform::PixelRect resized = platform::ScaledWindowSize(layout_, dpi_);
         MovePart((outer.left + outer.right - resized.width) / 2, (outer.top + outer.bottom - resized.height) / 2,
                  resized.width, resized.height, 0);
     }
 
     // Group boxes first: the table lists them after their children.
     entries_.reserve(layout_.units.size());
-    for (const ui::UnitLayout& unit : layout_.units)
-        if (unit.kind == ui::UnitKind::GroupBox) {
+    for (const platform::UnitLayout& unit : layout_.units)
+        if (unit.kind == platform::UnitKind::GroupBox) {
             entries_.emplace_back();
             entries_.back().layout = &unit;
         }
-    for (const ui::UnitLayout& unit : layout_.units)
-        if (unit.kind != ui::UnitKind::GroupBox) {
+    for (const platform::UnitLayout& unit : layout_.units)
+        if (unit.kind != platform::UnitKind::GroupBox) {
             entries_.emplace_back();
             entries_.back().layout = &unit;
         }
@@ -136,7 +136,7 @@ bool Win32Window::Create() {
     return ok;
 }
 
-HWND Win32Window::ParentOf(const ui::UnitLayout& unit) const {
+HWND Win32Window::ParentOf(const platform::UnitLayout& unit) const {
     if (!unit.parent) return hwnd_;
     for (const UnitEntry& entry : entries_)
         if (entry.hwnd && std::string(entry.layout->name) == unit.parent) return entry.hwnd;
@@ -144,59 +144,59 @@ HWND Win32Window::ParentOf(const ui::UnitLayout& unit) const {
 }
 
 bool Win32Window::CreateUnit(UnitEntry& entry) {
-    const ui::UnitLayout& unit = *entry.layout;
-    if (unit.kind == ui::UnitKind::Timer) {
+    const platform::UnitLayout& unit = *entry.layout;
+    if (unit.kind == platform::UnitKind::Timer) {
         entry.unit = std::make_unique<TimerUnit>(unit, hwnd_, static_cast<UINT_PTR>(entry.id));
         return true;
     }
-    if (unit.kind == ui::UnitKind::SaveDialog) {
+    if (unit.kind == platform::UnitKind::SaveDialog) {
         entry.unit = std::make_unique<SaveDialogUnit>(unit, layout_.save_dialog, hwnd_);
         return true;
     }
 
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
-    if (!(unit.state & ui::kHidden)) style |= WS_VISIBLE;
-    if (unit.state & ui::kDisabled) style |= WS_DISABLED;
-    const bool focusable = !(unit.state & ui::kNoFocus);
+    if (!(unit.state & platform::kHidden)) style |= WS_VISIBLE;
+    if (unit.state & platform::kDisabled) style |= WS_DISABLED;
+    const bool focusable = !(unit.state & platform::kNoFocus);
     DWORD ex = 0;
     const wchar_t* cls = L"BUTTON";
-    const ui::PixelRect rect = UnitRect(unit);
+    const platform::PixelRect rect = UnitRect(unit);
     switch (unit.kind) {
-        case ui::UnitKind::Button:
+        case platform::UnitKind::Button:
             style |= BS_PUSHBUTTON | WS_GROUP | (focusable ? WS_TABSTOP : 0);
             break;
-        case ui::UnitKind::CheckBox:
+        case platform::UnitKind::CheckBox:
             style |= BS_AUTOCHECKBOX | WS_GROUP | (focusable ? WS_TABSTOP : 0);
             break;
-        case ui::UnitKind::RadioButton: {
+        case platform::UnitKind::RadioButton: {
             // Radio buttons of one run form one group; WS_GROUP opens it.
             bool first = true;
             for (const UnitEntry& other : entries_) {
                 if (&other == &entry) break;
-                if (other.hwnd && other.layout->kind == ui::UnitKind::RadioButton) first = false;
+                if (other.hwnd && other.layout->kind == platform::UnitKind::RadioButton) first = false;
             }
             style |= BS_AUTORADIOBUTTON | (first ? WS_GROUP : 0) | (focusable ? WS_TABSTOP : 0);
             break;
         }
-        case ui::UnitKind::DropDownList:
+        case platform::UnitKind::DropDownList:
             cls = L"COMBOBOX";
             style |= CBS_DROPDOWNLIST | WS_VSCROLL | WS_GROUP | (focusable ? WS_TABSTOP : 0);
             break;
-        case ui::UnitKind::Label:
+        case platform::UnitKind::Label:
             cls = L"STATIC";
             style |= SS_LEFT | SS_NOPREFIX | WS_GROUP;
             break;
-        case ui::UnitKind::GroupBox:
+        case platform::UnitKind::GroupBox:
             cls = kGroupClass;
             style |= WS_CLIPSIBLINGS | WS_GROUP;
             ex |= WS_EX_CONTROLPARENT;
             break;
-        case ui::UnitKind::Canvas:
+        case platform::UnitKind::Canvas:
             cls = kCanvasClass;
             style |= WS_CLIPSIBLINGS | (focusable ? WS_TABSTOP : 0);
             break;
-        case ui::UnitKind::Timer:
-        case ui::UnitKind::SaveDialog:
+        case platform::UnitKind::Timer:
+        case platform::UnitKind::SaveDialog:
             return false;  // no window of their own
     }
     HWND hwnd = CreateWindowExW(ex, cls, Wide(unit.text ? unit.text : "").c_str(), style, rect.left, rect.top,
@@ -207,7 +207,7 @@ bool Win32Window::CreateUnit(UnitEntry& entry) {
         return false;
     }
     entry.hwnd = hwnd;
-    if (unit.kind == ui::UnitKind::GroupBox) {
+    if (unit.kind == platform::UnitKind::GroupBox) {
         // The frame and caption are a real BS_GROUPBOX, so a skin draws them
         // like any other group box; it stays below the units.
         HWND frame = CreateWindowExW(0, L"BUTTON", Wide(unit.text ? unit.text : "").c_str(),
@@ -218,28 +218,28 @@ bool Win32Window::CreateUnit(UnitEntry& entry) {
     }
     SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(os_.FontFor(dpi_)), FALSE);
     switch (unit.kind) {
-        case ui::UnitKind::Button:
+        case platform::UnitKind::Button:
             entry.unit = std::make_unique<ButtonUnit>(this, unit, hwnd);
             break;
-        case ui::UnitKind::CheckBox:
-        case ui::UnitKind::RadioButton:
+        case platform::UnitKind::CheckBox:
+        case platform::UnitKind::RadioButton:
             entry.unit = std::make_unique<CheckUnit>(this, unit, hwnd);
-            if (unit.state & ui::kChecked) SendMessageW(hwnd, BM_SETCHECK, BST_CHECKED, 0);
+            if (unit.state & platform::kChecked) SendMessageW(hwnd, BM_SETCHECK, BST_CHECKED, 0);
             break;
-        case ui::UnitKind::DropDownList:
+        case platform::UnitKind::DropDownList:
             entry.unit = std::make_unique<ListUnit>(this, unit, hwnd);
             break;
-        case ui::UnitKind::Label:
+        case platform::UnitKind::Label:
             entry.unit = std::make_unique<LabelUnit>(this, unit, hwnd);
             break;
-        case ui::UnitKind::GroupBox:
+        case platform::UnitKind::GroupBox:
             entry.unit = std::make_unique<GroupUnit>(this, unit, hwnd);
             break;
-        case ui::UnitKind::Canvas:
+        case platform::UnitKind::Canvas:
             entry.unit = std::make_unique<CanvasUnit>(this, unit, hwnd);
             break;
-        case ui::UnitKind::Timer:
-        case ui::UnitKind::SaveDialog:
+        case platform::UnitKind::Timer:
+        case platform::UnitKind::SaveDialog:
             break;
     }
     return true;
@@ -247,14 +247,14 @@ bool Win32Window::CreateUnit(UnitEntry& entry) {
 
 // Layout pixels are 96-dpi pixels. A canvas's size is its picture's, in the
 // screen's own pixels, and never scaled.
-ui::PixelRect Win32Window::UnitRect(const ui::UnitLayout& unit) const {
-    ui::PixelRect rect = ui::ScaledUnitRect(unit, dpi_);
-    if (unit.kind == ui::UnitKind::Canvas) {
+platform::PixelRect Win32Window::UnitRect(const platform::UnitLayout& unit) const {
+    platform::PixelRect rect = platform::ScaledUnitRect(unit, dpi_);
+    if (unit.kind == platform::UnitKind::Canvas) {
         rect.width = unit.width;
         rect.height = unit.height;
     }
     // A drop-down list's window also holds its dropped list.
-    if (unit.kind == ui::UnitKind::DropDownList) rect.height += ui::ScaleToDpi(200, dpi_);
+    if (unit.kind == platform::UnitKind::DropDownList) rect.height += platform::ScaleToDpi(200, dpi_);
     return rect;
 }
 
@@ -264,14 +264,14 @@ ui::PixelRect Win32Window::UnitRect(const ui::UnitLayout& unit) const {
 void Win32Window::OnDpiChanged(int dpi, const RECT& suggested) {
     dpi_ = dpi;
     if (!placed_by_routines_) {
-        const ui::PixelRect size = ui::ScaledWindowSize(layout_, dpi_);
+        const platform::PixelRect size = platform::ScaledWindowSize(layout_, dpi_);
         MovePart(suggested.left, suggested.top, size.width, size.height, 0);
     }
     HFONT font = os_.FontFor(dpi_);
     for (const UnitEntry& entry : entries_) {
         if (!entry.hwnd) continue;
-        const ui::PixelRect rect = UnitRect(*entry.layout);
-        const UINT keep_size = entry.layout->kind == ui::UnitKind::Canvas ? SWP_NOSIZE : 0;
+        const platform::PixelRect rect = UnitRect(*entry.layout);
+        const UINT keep_size = entry.layout->kind == platform::UnitKind::Canvas ? SWP_NOSIZE : 0;
         SetWindowPos(entry.hwnd, nullptr, rect.left, rect.top, rect.width, rect.height,
                      keep_size | SWP_NOZORDER | SWP_NOACTIVATE);
         SendMessageW(entry.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -341,7 +341,7 @@ void Win32Window::Destroy() {
     }
     destroyed_ = true;
     for (const UnitEntry& entry : entries_)
-        if (entry.layout->kind == ui::UnitKind::Timer) KillTimer(hwnd_, static_cast<UINT_PTR>(entry.id));
+        if (entry.layout->kind == platform::UnitKind::Timer) KillTimer(hwnd_, static_cast<UINT_PTR>(entry.id));
     if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
     os_.Retire(this);
 }
@@ -356,25 +356,25 @@ void Win32Window::OnCommand(HWND control, int code) {
     for (UnitEntry& entry : entries_) {
         if (entry.hwnd != control || !entry.unit) continue;
         switch (entry.layout->kind) {
-            case ui::UnitKind::Button:
+            case platform::UnitKind::Button:
                 if (code == BN_CLICKED) Raise(this, static_cast<ButtonUnit*>(entry.unit.get())->onClick);
                 break;
-            case ui::UnitKind::CheckBox:
+            case platform::UnitKind::CheckBox:
                 if (code == BN_CLICKED) Raise(this, static_cast<CheckUnit*>(entry.unit.get())->onClick);
                 break;
-            case ui::UnitKind::RadioButton:
+            case platform::UnitKind::RadioButton:
                 if (code == BN_CLICKED) {
                     auto* radio = static_cast<CheckUnit*>(entry.unit.get());
                     radio->CheckOnly();
                     Raise(this, radio->onClick);
                 }
                 break;
-            case ui::UnitKind::DropDownList:
-            case ui::UnitKind::Label:
-            case ui::UnitKind::GroupBox:
-            case ui::UnitKind::Canvas:
-            case ui::UnitKind::Timer:
-            case ui::UnitKind::SaveDialog:
+            case platform::UnitKind::DropDownList:
+            case platform::UnitKind::Label:
+            case platform::UnitKind::GroupBox:
+            case platform::UnitKind::Canvas:
+            case platform::UnitKind::Timer:
+            case platform::UnitKind::SaveDialog:
                 break;  // no command the routines listen to
         }
         return;
@@ -383,7 +383,7 @@ void Win32Window::OnCommand(HWND control, int code) {
 
 void Win32Window::OnTimer(UINT_PTR id) {
     for (UnitEntry& entry : entries_)
-        if (entry.layout->kind == ui::UnitKind::Timer && static_cast<UINT_PTR>(entry.id) == id) {
+        if (entry.layout->kind == platform::UnitKind::Timer && static_cast<UINT_PTR>(entry.id) == id) {
             auto* timer = static_cast<TimerUnit*>(entry.unit.get());
             if (timer->running()) Raise(this, timer->onTick);
             return;
@@ -392,7 +392,7 @@ void Win32Window::OnTimer(UINT_PTR id) {
 
 HBRUSH Win32Window::ColourFor(HDC dc, HWND control) {
     for (const UnitEntry& entry : entries_)
-        if (entry.hwnd == control && (entry.layout->state & ui::kWhiteBackground)) {
+        if (entry.hwnd == control && (entry.layout->state & platform::kWhiteBackground)) {
             SetBkColor(dc, RGB(255, 255, 255));
             return white_;
         }
@@ -409,7 +409,7 @@ bool Win32Window::PreTranslate(const MSG& msg) {
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && layout_.esc_closes) {
         // An open drop-down list takes Esc for itself.
         for (const UnitEntry& entry : entries_)
-            if (entry.layout->kind == ui::UnitKind::DropDownList && entry.hwnd &&
+            if (entry.layout->kind == platform::UnitKind::DropDownList && entry.hwnd &&
                 SendMessageW(entry.hwnd, CB_GETDROPPEDSTATE, 0, 0))
                 return false;
         SendMessageW(hwnd_, WM_CLOSE, 0, 0);
@@ -419,7 +419,7 @@ bool Win32Window::PreTranslate(const MSG& msg) {
         const WPARAM key = msg.wParam;
         if (!((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))) return false;
         for (const UnitEntry& entry : entries_) {
-            if (entry.layout->kind != ui::UnitKind::Button || !entry.hwnd) continue;
+            if (entry.layout->kind != platform::UnitKind::Button || !entry.hwnd) continue;
             if (AccessKey(WindowText(entry.hwnd)) != static_cast<wchar_t>(key)) continue;
             if (!IsWindowEnabled(entry.hwnd) || !UnitSeenOnScreen(entry.hwnd)) continue;
             OnCommand(entry.hwnd, BN_CLICKED);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "app/program.h"
+#include "program/program.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/fake_window.h"
 
@@ -15,7 +15,7 @@ protected:
     void SetUp() override { Start(); }
 
     void Start() {
-        app::StartProgram(g);
+        program::StartProgram(g);
         main = os.MainWindow();
         ASSERT_NE(main, nullptr);
     }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tovrik-gif's command line: delays outside 0..65535 and frames of another
+# tovrik-gif's command line: delays outside 0..8640000 (a day) and frames of another
 # kind are refused with a message, before any work; valid ones encode.
 #   tovrik_gif_cli_test.sh TOVRIK_GIF GIF_FRAMES
 set -uo pipefail
@@ -31,11 +31,11 @@ bmp "$dir/a.bmp" 24 4 3 0
 bmp "$dir/b.bmp" 32 4 3 0
 
 # Refused delays: exit 2, and the message says what is allowed.
-for delay in '' abc -1 +5 ' 5' 5x 65536 9999999999 99999999999999999999 9223372036854775807; do
+for delay in '' abc -1 +5 ' 5' 5x 8640001 9999999999 99999999999999999999 9223372036854775807; do
   "$tool" --delay "$delay" -o "$dir/out.gif" "$dir/a.bmp" "$dir/b.bmp" >/dev/null 2>"$dir/err"
   rc=$?
   [ "$rc" = 2 ] || fail "--delay '$delay': exit $rc, expected 2"
-  grep -q '0 to 65535' "$dir/err" || fail "--delay '$delay': message does not give the range: $(head -1 "$dir/err")"
+  grep -q '0 to 8640000' "$dir/err" || fail "--delay '$delay': message does not give the range: $(head -1 "$dir/err")"
   [ ! -e "$dir/out.gif" ] || fail "--delay '$delay': a file was written"
   rm -f "$dir/out.gif"
 done

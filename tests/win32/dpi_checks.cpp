@@ -9,8 +9,9 @@
 
 #include "platform/win32/dpi.h"
 #include "platform/win32/win32_platform.h"
-#include "ui/dpi_scale.h"
-#include "ui/layout.h"
+#include "platform/dpi_scale.h"
+#include "platform/layout.h"
+#include "ui/layouts.h"
 
 namespace {
 
@@ -50,11 +51,11 @@ void UnitsLaidOutAt(Win32Window& window, int dpi, const char* when) {
     const LONG font_height = expected.lfHeight < 0 ? -expected.lfHeight : expected.lfHeight;
     for (const UnitEntry& entry : window.entries()) {
         if (!entry.hwnd) continue;
-        const ui::UnitLayout& unit = *entry.layout;
-        const ui::PixelRect want = ui::ScaledUnitRect(unit, dpi);
+        const platform::UnitLayout& unit = *entry.layout;
+        const platform::PixelRect want = platform::ScaledUnitRect(unit, dpi);
         const RECT got = RectInParent(entry.hwnd);
         const std::string name = std::string(when) + ": " + unit.name;
-        if (unit.kind == ui::UnitKind::Canvas) {
+        if (unit.kind == platform::UnitKind::Canvas) {
             auto* canvas = static_cast<platform::Canvas*>(entry.unit.get());
             Check(got.left == want.left && got.top == want.top && got.right - got.left == canvas->Width() &&
                       got.bottom - got.top == canvas->Height(),
@@ -62,7 +63,7 @@ void UnitsLaidOutAt(Win32Window& window, int dpi, const char* when) {
             continue;
         }
         // A drop-down list's own height follows its font.
-        const bool height_ok = unit.kind == ui::UnitKind::DropDownList || got.bottom - got.top == want.height;
+        const bool height_ok = unit.kind == platform::UnitKind::DropDownList || got.bottom - got.top == want.height;
         Check(got.left == want.left && got.top == want.top && got.right - got.left == want.width && height_ok,
               name + " at its layout rectangle for the dpi");
         Check(FontHeight(entry.hwnd) == font_height, name + " in the unit font for the dpi");
@@ -84,7 +85,7 @@ void MainWindowFollowsTheDpi(platform::win32::Win32Platform& os) {
         SendDpiChange(window, dpi, RECT{100, 80, 100 + 500, 80 + 300});
         const std::string at = std::to_string(dpi) + " dpi";
         Check(window.dpi() == dpi, "the window is laid out at " + at);
-        const ui::PixelRect size = ui::ScaledWindowSize(ui::MainWindowLayout(), dpi);
+        const platform::PixelRect size = platform::ScaledWindowSize(ui::MainWindowLayout(), dpi);
         Check(window.Left() == 100 && window.Top() == 80 && window.Width() == size.width &&
                   window.Height() == size.height,
               "at " + at + " the window takes the suggested place and its layout's size " +

@@ -15,17 +15,17 @@ namespace platform::win32 {
 
 namespace {
 
-const char* KindName(ui::UnitKind kind) {
+const char* KindName(platform::UnitKind kind) {
     switch (kind) {
-        case ui::UnitKind::Button: return "Button";
-        case ui::UnitKind::CheckBox: return "CheckBox";
-        case ui::UnitKind::RadioButton: return "RadioButton";
-        case ui::UnitKind::DropDownList: return "DropDownList";
-        case ui::UnitKind::Label: return "Label";
-        case ui::UnitKind::GroupBox: return "GroupBox";
-        case ui::UnitKind::Canvas: return "Canvas";
-        case ui::UnitKind::Timer: return "Timer";
-        case ui::UnitKind::SaveDialog: return "SaveDialog";
+        case platform::UnitKind::Button: return "Button";
+        case platform::UnitKind::CheckBox: return "CheckBox";
+        case platform::UnitKind::RadioButton: return "RadioButton";
+        case platform::UnitKind::DropDownList: return "DropDownList";
+        case platform::UnitKind::Label: return "Label";
+        case platform::UnitKind::GroupBox: return "GroupBox";
+        case platform::UnitKind::Canvas: return "Canvas";
+        case platform::UnitKind::Timer: return "Timer";
+        case platform::UnitKind::SaveDialog: return "SaveDialog";
     }
     return "?";
 }
@@ -78,7 +78,7 @@ void WriteE2eDump(const Win32Platform& os) {
     out += "window\t" + TextOf(window->hwnd()) + line;
 
     for (const UnitEntry& entry : window->entries()) {
-        const ui::UnitLayout& unit = *entry.layout;
+        const platform::UnitLayout& unit = *entry.layout;
         out += std::string("unit\t") + unit.name + "\t" + KindName(unit.kind);
         if (!entry.hwnd) {
             out += "\t-\t-\t-\tseen=0\tchecked=0\tenabled=1\tvisible=0\titems=\tlayout=-\ttext_width=0\tparent=-\n";
@@ -90,7 +90,7 @@ void WriteE2eDump(const Win32Platform& os) {
         MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&rect), 2);
         std::string text = TextOf(hwnd);
         std::string items;
-        if (unit.kind == ui::UnitKind::DropDownList) {
+        if (unit.kind == platform::UnitKind::DropDownList) {
             LRESULT count = SendMessageW(hwnd, CB_GETCOUNT, 0, 0);
             for (LRESULT i = 0; i < count; ++i) {
                 wchar_t item[256] = {};
@@ -101,14 +101,14 @@ void WriteE2eDump(const Win32Platform& os) {
             auto* list = static_cast<platform::DropDownList*>(entry.unit.get());
             text = list->Text();
         }
-        const bool checkable = unit.kind == ui::UnitKind::CheckBox || unit.kind == ui::UnitKind::RadioButton;
+        const bool checkable = unit.kind == platform::UnitKind::CheckBox || unit.kind == platform::UnitKind::RadioButton;
         std::snprintf(line, sizeof line, "%ld,%ld,%ld,%ld\tseen=%d\tchecked=%d\tenabled=%d\tvisible=%d\titems=",
                       rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                       UnitSeenOnScreen(hwnd) ? 1 : 0,
                       checkable && SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0,
                       IsWindowEnabled(hwnd) ? 1 : 0, IsWindowVisible(hwnd) ? 1 : 0);
         const std::string rect_and_states = line;
-        const bool no_prefix = unit.kind == ui::UnitKind::DropDownList || unit.kind == ui::UnitKind::Label;
+        const bool no_prefix = unit.kind == platform::UnitKind::DropDownList || unit.kind == platform::UnitKind::Label;
         std::snprintf(line, sizeof line, "\tlayout=%d,%d,%d,%d\ttext_width=%d\tparent=%s", unit.left, unit.top,
                       unit.width, unit.height, TextWidth(hwnd, text, no_prefix), unit.parent ? unit.parent : "-");
         out += "\t" + ClassOf(hwnd) + "\t" + text + "\t" + rect_and_states + items + line + "\n";

@@ -1,9 +1,10 @@
 #pragma once
-// Window layouts as data: every backend builds its windows from these tables.
+// Window layouts as data: every backend builds its windows from these tables
+// (the program's own are in ui/layouts.h).
 #include <cstdint>
 #include <vector>
 
-namespace ui {
+namespace platform {
 
 enum class UnitKind { Button, CheckBox, RadioButton, DropDownList, Label, GroupBox, Canvas, Timer, SaveDialog };
 
@@ -48,7 +49,4 @@ struct WindowLayout {
     SaveDialogLayout save_dialog = {"", "", ""};  // used by the SaveDialog unit, if any
 };
 
-const WindowLayout& MainWindowLayout();
-const WindowLayout& RegionWindowLayout();
-
-}  // namespace ui
+}  // namespace platform

@@ -3,11 +3,9 @@ namespace app {
 struct Globals;
 }
 
-namespace ui {
+namespace program {
 
 // Binds every unit event of the main window to its routine.
 void BindMainWindowEvents(app::Globals& g);
-// Binds the region window's canvas and closing to their routines.
-void BindRegionWindowEvents(app::Globals& g);
 
-}  // namespace ui
+}  // namespace program

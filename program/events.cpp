@@ -1,38 +1,30 @@
-#include "ui/events.h"
+#include "program/events.h"
 
 #include "app/confirm_close.h"
 #include "app/globals.h"
-#include "app/program.h"
+#include "program/program.h"
 #include "recording/capture_tick.h"
 #include "recording/toggle_recording.h"
 #include "region/region_selection.h"
 #include "storage/storage_directory.h"
 #include "ui/option_rules.h"
 
-namespace ui {
+namespace program {
 
 void BindMainWindowEvents(app::Globals& g) {
-    MainWindow& w = *g.mainWindow;
+    ui::MainWindow& w = *g.mainWindow;
     w.按钮保存.onClick = [&g] { recording::SaveAs(g); };
     w.按钮录象.onClick = [&g] { recording::ToggleRecording(g); };
-    w.选择框边框可视.onClick = [&w] { ApplyBorderOption(w); };
-    w.单选框压缩.onClick = [&w] { EnableGrayscaleOption(w); };
-    w.单选框高清.onClick = [&w] { DisableGrayscaleOption(w); };
+    w.选择框边框可视.onClick = [&w] { ui::ApplyBorderOption(w); };
+    w.单选框压缩.onClick = [&w] { ui::EnableGrayscaleOption(w); };
+    w.单选框高清.onClick = [&w] { ui::DisableGrayscaleOption(w); };
     w.按钮目录.onClick = [&g] { storage::ChooseDirectory(g); };
     w.按钮打开目录.onClick = [&g] { storage::OpenDirectory(g); };
     w.按钮选择区域.onClick = [&g] { region::OpenRegionWindow(g); };
     w.标签录像反馈.onFeedback = [&g](int32_t, int32_t) { recording::ToggleRecording(g); };
     w.时钟1.onTick = [&g] { recording::CaptureTick(g); };
     w.window.onCloseRequested = [&g] { return app::ConfirmClose(g); };
-    w.window.onDestroying = [&g] { app::ShutDown(g); };
+    w.window.onDestroying = [&g] { ShutDown(g); };
 }
 
-void BindRegionWindowEvents(app::Globals& g) {
-    RegionWindow& r = *g.regionWindow;
-    r.画板1.onMouseDown = [&g](int32_t x, int32_t y, int32_t) { region::BeginDrag(g, x, y); };
-    r.画板1.onMouseMove = [&g](int32_t x, int32_t y, int32_t) { region::TrackDrag(g, x, y); };
-    r.画板1.onMouseUp = [&g](int32_t x, int32_t y, int32_t) { region::EndDrag(g, x, y); };
-    r.window.onDestroying = [&g] { region::ForgetRegionWindow(g); };
-}
-
-}  // namespace ui
+}  // namespace program

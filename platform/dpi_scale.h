@@ -6,9 +6,9 @@
 // Header-only: the skin library, a DLL of its own, uses it too.
 #include <cstdint>
 
-#include "ui/layout.h"
+#include "platform/layout.h"
 
-namespace ui {
+namespace platform {
 
 constexpr int kLayoutDpi = 96;
 
@@ -35,4 +35,4 @@ constexpr PixelRect ScaledWindowSize(const WindowLayout& window, int dpi) {
     return {0, 0, ScaleToDpi(window.width, dpi), ScaleToDpi(window.height, dpi)};
 }
 
-}  // namespace ui
+}  // namespace platform

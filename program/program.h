@@ -1,7 +1,9 @@
 #pragma once
+// The top of the program, above the routines: start-up, the main window's
+// creation and destruction, and the message loop.
 #include "app/globals.h"
 
-namespace app {
+namespace program {
 
 extern const char kHotKeyTakenTitle[];  // title of the notice that F2 is held elsewhere
 
@@ -9,10 +11,10 @@ extern const char kHotKeyTakenTitle[];  // title of the notice that F2 is held e
 [[noreturn]] void RunProgram(platform::Platform& os);
 
 // Start-up up to the message loop: records, clean-up, main window.
-void StartProgram(Globals& g);
+void StartProgram(app::Globals& g);
 
 // The main window's creation and about-to-be-destroyed handlers.
-void SetUpMainWindow(Globals& g);
-void ShutDown(Globals& g);
+void SetUpMainWindow(app::Globals& g);
+void ShutDown(app::Globals& g);
 
-}  // namespace app
+}  // namespace program

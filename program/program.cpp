@@ -1,4 +1,4 @@
-#include "app/program.h"
+#include "program/program.h"
 
 #include <cstdlib>
 #include <string>
@@ -6,10 +6,12 @@
 #include "app/settings_file.h"
 #include "recording/recording_files.h"
 #include "skin/skin.h"
-#include "ui/events.h"
-#include "ui/layout.h"
+#include "program/events.h"
+#include "ui/layouts.h"
 
-namespace app {
+namespace program {
+
+using app::Globals;
 
 const char kHotKeyTakenTitle[] = "F2热键不可用";
 
@@ -35,11 +37,11 @@ void RunProgram(platform::Platform& os) {
 }
 
 void StartProgram(Globals& g) {
-    InitGlobals(g);
-    g.os.RegisterCleanup([&g] { ReleaseGlobals(g); });
+    app::InitGlobals(g);
+    g.os.RegisterCleanup([&g] { app::ReleaseGlobals(g); });
     g.os.LoadWindow(ui::MainWindowLayout(), [&g](platform::Window& window) {
         g.mainWindow = std::make_unique<ui::MainWindow>(ui::FindMainWindowUnits(window));
-        ui::BindMainWindowEvents(g);
+        BindMainWindowEvents(g);
         SetUpMainWindow(g);
     });
     // Said once, over the window that is now shown: the button still works.
@@ -53,10 +55,10 @@ void SetUpMainWindow(Globals& g) {
 
     w.画板目标.SetWidth(g.os.ScreenWidth());
     w.画板目标.SetHeight(g.os.ScreenHeight());
-    *g.CaptureRegion = Region{0, 0, w.画板目标.Width(), w.画板目标.Height()};
+    *g.CaptureRegion = app::Region{0, 0, w.画板目标.Width(), w.画板目标.Height()};
 
-    if (!g.os.PathExists(GifDir(g))) g.os.MakeDirectory(GifDir(g));
-    g.storageDir = ReadStorageDirSetting(g, GifDir(g));
+    if (!g.os.PathExists(app::GifDir(g))) g.os.MakeDirectory(app::GifDir(g));
+    g.storageDir = app::ReadStorageDirSetting(g, app::GifDir(g));
 
     for (int i = 1; i <= 10; ++i) w.组合框时钟周期.AddItem(std::to_string(i * 100) + "毫秒");
     w.组合框时钟周期.SetSelectedIndex(kDefaultIntervalIndex);
@@ -70,4 +72,4 @@ void ShutDown(Globals& g) {
     g.os.EndProgram(0);
 }
 
-}  // namespace app
+}  // namespace program
