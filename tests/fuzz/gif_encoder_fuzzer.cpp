@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         frames.push_back(frame);
     }
 
-    gif::GifEncoder encoder;
+    giftest::FileEncoder encoder;  // its recording kept in a file, as the program does
     encoder.Reset();
     gif::GifHeaderInfo header;
     header.width = uint16_t(width);
