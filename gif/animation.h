@@ -75,7 +75,7 @@ private:
     // A whole screen, never changed once shown: images in flight read it
     // while the next frames are compared against it.
     using Screen = std::shared_ptr<const std::vector<uint32_t>>;
-    // Reduced images take two steps (see FrameEncoder::Reduce): quantizing
+    // Reduced images take two steps (FrameEncoder::Quantize, then Code): quantizing
     // runs for one lane's images in order, coding for any image at any time.
     enum class Step { Quantize, Quantizing, Code, Coding, Failed };
     struct Job {

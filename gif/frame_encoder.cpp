@@ -175,15 +175,6 @@ bool FrameEncoder::TryGlobal(const uint32_t* before, const uint32_t* after, int 
     return true;
 }
 
-EncodedImage FrameEncoder::Encode(const uint32_t* before, const uint32_t* after, int stride, Rect rect,
-                                  GlobalPalette* global) {
-    EncodedImage image;
-    bool any_same = false;
-    if (!EncodeExact(before, after, stride, rect, global, image, any_same))
-        Reduce(before, after, stride, rect, rect, any_same, image);
-    return image;
-}
-
 bool FrameEncoder::EncodeExact(const uint32_t* before, const uint32_t* after, int stride, Rect rect,
                                GlobalPalette* global, EncodedImage& result, bool& any_same) {
     all_colors_.Clear();
@@ -339,12 +330,6 @@ void FrameEncoder::MapRow(const uint32_t* a, int width, const uint32_t*& span, u
     }
     map.error += error;
     map.reduced += reduced;
-}
-
-void FrameEncoder::Reduce(const uint32_t* before, const uint32_t* after, int stride, Rect rect, Rect placed,
-                          bool any_same, EncodedImage& best) {
-    Quantize(before, after, stride, rect, placed, any_same, reduced_);
-    Code(reduced_, lzw_, best);
 }
 
 void FrameEncoder::Quantize(const uint32_t* before, const uint32_t* after, int stride, Rect rect, Rect placed,

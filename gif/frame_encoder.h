@@ -32,7 +32,7 @@ struct EncodedImage {
     bool lossy = false;          // colours were reduced
 };
 
-// An image of reduced colours between the two steps of FrameEncoder::Reduce.
+// An image of reduced colours between FrameEncoder::Quantize and Code.
 // Its substitutes point into `palette` and into the frame's pixels: it
 // stays in place, and the pixels stay alive, until it is coded.
 struct ReducedImage {
@@ -59,25 +59,20 @@ class FrameEncoder {
 public:
     FrameEncoder();
     void SetQuality(int quality);
-    // Encodes `after` inside `rect`. `before` is what the viewer shows now;
-    // pixels equal in both may be left transparent. Both buffers have rows
-    // of `stride` pixels and are addressed with the rect's coordinates.
-    // `global` may be null; colours the chosen image adds to it are kept.
-    EncodedImage Encode(const uint32_t* before, const uint32_t* after, int stride, Rect rect,
-                        GlobalPalette* global = nullptr);
-
-    // The exact ways only: false, leaving `image` alone, when the area has
+    // Encodes `after` inside `rect`; `before` is what the viewer shows now,
+    // and pixels equal in both may be left transparent. Both buffers have
+    // rows of `stride` pixels and are addressed with the rect's coordinates.
+    // The exact ways first: false, leaving `image` alone, when the area has
     // too many colours. `any_same` tells whether some pixel is unchanged.
+    // `global` may be null; colours the chosen image adds to it are kept.
     bool EncodeExact(const uint32_t* before, const uint32_t* after, int stride, Rect rect, GlobalPalette* global,
                      EncodedImage& image, bool& any_same);
-    // Reduced colours with a table of their own. `rect` addresses the
-    // buffers, `placed` is where the image goes on screen (same size).
-    void Reduce(const uint32_t* before, const uint32_t* after, int stride, Rect rect, Rect placed, bool any_same,
-                EncodedImage& image);
-    // Reduce in two steps, which may run on different threads. Quantize
-    // builds the palette (from this encoder's last one when the colours
-    // allow) and the indices: images go through one encoder in order.
-    // Code needs nothing but the image.
+    // Otherwise reduced colours with a table of their own, in two steps that
+    // may run on different threads. Quantize builds the palette (from this
+    // encoder's last one when the colours allow) and the indices: images go
+    // through one encoder in order. `rect` addresses the buffers, `placed` is
+    // where the image goes on screen (same size). Code needs nothing but the
+    // image.
     void Quantize(const uint32_t* before, const uint32_t* after, int stride, Rect rect, Rect placed, bool any_same,
                   ReducedImage& image);
     static void Code(const ReducedImage& image, LzwWriter& lzw, EncodedImage& out);
@@ -123,7 +118,6 @@ private:
     ExactPalette changed_colors_{255};
     Quantizer quantizer_;
     LzwWriter lzw_;
-    ReducedImage reduced_;
     std::vector<uint8_t> indices_;
 };
 

@@ -5,13 +5,9 @@
 #include <vector>
 
 #include "image/picture.h"
+#include "image/rect.h"
 
 namespace image {
-
-struct Rect {
-    int left = 0, top = 0, width = 0, height = 0;
-    bool empty() const { return width <= 0 || height <= 0; }
-};
 
 // Copies `from` of `source` into `into` at (0, 0), `into` keeping its size.
 // Pixels of `into` that get nothing from the source (where `from` leaves the

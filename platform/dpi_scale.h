@@ -6,6 +6,7 @@
 // Header-only: the skin library, a DLL of its own, uses it too.
 #include <cstdint>
 
+#include "image/rect.h"
 #include "platform/layout.h"
 
 namespace platform {
@@ -20,18 +21,14 @@ constexpr int ScaleToDpi(int pixels, int dpi) {
     return static_cast<int>(product >= 0 ? (product + half) / kLayoutDpi : (product - half) / kLayoutDpi);
 }
 
-struct PixelRect {
-    int left, top, width, height;
-};
-
 // A unit's rectangle in its parent at the given dpi.
-constexpr PixelRect ScaledUnitRect(const UnitLayout& unit, int dpi) {
+constexpr image::Rect ScaledUnitRect(const UnitLayout& unit, int dpi) {
     return {ScaleToDpi(unit.left, dpi), ScaleToDpi(unit.top, dpi), ScaleToDpi(unit.width, dpi),
             ScaleToDpi(unit.height, dpi)};
 }
 
 // A window's outer width and height at the given dpi.
-constexpr PixelRect ScaledWindowSize(const WindowLayout& window, int dpi) {
+constexpr image::Rect ScaledWindowSize(const WindowLayout& window, int dpi) {
     return {0, 0, ScaleToDpi(window.width, dpi), ScaleToDpi(window.height, dpi)};
 }
 

@@ -46,7 +46,7 @@ TEST(DpiScale, MainWindowOuterSizeGrowsWithTheScale) {
         int dpi, width, height;
     } cases[] = {{96, 266, 159}, {120, 333, 199}, {144, 399, 239}, {192, 532, 318}};
     for (const auto& c : cases) {
-        const platform::PixelRect size = platform::ScaledWindowSize(ui::MainWindowLayout(), c.dpi);
+        const image::Rect size = platform::ScaledWindowSize(ui::MainWindowLayout(), c.dpi);
         EXPECT_EQ(size.width, c.width) << c.dpi;
         EXPECT_EQ(size.height, c.height) << c.dpi;
     }
@@ -55,7 +55,7 @@ TEST(DpiScale, MainWindowOuterSizeGrowsWithTheScale) {
 // How two rectangles lie to each other.
 enum class Relation { kApart, kOverlap, kFirstHoldsSecond, kSecondHoldsFirst };
 
-Relation RelationOf(const platform::PixelRect& a, const platform::PixelRect& b) {
+Relation RelationOf(const image::Rect& a, const image::Rect& b) {
     const int ar = a.left + a.width, ab = a.top + a.height, br = b.left + b.width, bb = b.top + b.height;
     if (ar <= b.left || br <= a.left || ab <= b.top || bb <= a.top) return Relation::kApart;
     if (a.left <= b.left && a.top <= b.top && ar >= br && ab >= bb) return Relation::kFirstHoldsSecond;
@@ -75,9 +75,9 @@ const platform::UnitLayout* Find(const platform::WindowLayout& window, const cha
 
 // The rectangle a unit's parent offers it, at 0, 0: a group box's size, or
 // for the window's own units its outer size, standing in for the client area.
-platform::PixelRect ParentArea(const platform::WindowLayout& window, const platform::UnitLayout& unit, int dpi) {
+image::Rect ParentArea(const platform::WindowLayout& window, const platform::UnitLayout& unit, int dpi) {
     if (!unit.parent) return platform::ScaledWindowSize(window, dpi);
-    const platform::PixelRect parent = platform::ScaledUnitRect(*Find(window, unit.parent), dpi);
+    const image::Rect parent = platform::ScaledUnitRect(*Find(window, unit.parent), dpi);
     return {0, 0, parent.width, parent.height};
 }
 
@@ -87,7 +87,7 @@ TEST_P(EveryScale, UnitRectanglesAreTheLaidOutOnesTimesTheScale) {
     const int dpi = GetParam();
     for (const platform::WindowLayout* window : {&ui::MainWindowLayout(), &ui::RegionWindowLayout()})
         for (const platform::UnitLayout& unit : window->units) {
-            const platform::PixelRect r = platform::ScaledUnitRect(unit, dpi);
+            const image::Rect r = platform::ScaledUnitRect(unit, dpi);
             const int laid_out[] = {unit.left, unit.top, unit.width, unit.height};
             const int scaled[] = {r.left, r.top, r.width, r.height};
             for (int i = 0; i < 4; ++i) {

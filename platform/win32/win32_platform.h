@@ -83,7 +83,7 @@ private:
     LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
     bool CreateUnit(UnitEntry& entry);
     HWND ParentOf(const platform::UnitLayout& unit) const;
-    platform::PixelRect UnitRect(const platform::UnitLayout& unit) const;
+    image::Rect UnitRect(const platform::UnitLayout& unit) const;
     void OnDpiChanged(int dpi, const RECT& suggested);
     void OnCommand(HWND control, int code);
     void OnTimer(UINT_PTR id);

@@ -87,7 +87,7 @@ bool Win32Window::Create() {
     ex |= layout_.in_taskbar ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
 
     dpi_ = SystemDpi();
-    const platform::PixelRect size = platform::ScaledWindowSize(layout_, dpi_);
+    const image::Rect size = platform::ScaledWindowSize(layout_, dpi_);
     int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
     if (layout_.centred) {
         x = (GetSystemMetrics(SM_CXSCREEN) - size.width) / 2;
@@ -105,7 +105,7 @@ bool Win32Window::Create() {
         dpi_ = dpi;
         RECT outer{};
         GetWindowRect(hwnd, &outer);
-        const platform::PixelRect resized = platform::ScaledWindowSize(layout_, dpi_);
+        const image::Rect resized = platform::ScaledWindowSize(layout_, dpi_);
         MovePart((outer.left + outer.right - resized.width) / 2, (outer.top + outer.bottom - resized.height) / 2,
                  resized.width, resized.height, 0);
     }
@@ -160,7 +160,7 @@ bool Win32Window::CreateUnit(UnitEntry& entry) {
     const bool focusable = !(unit.state & platform::kNoFocus);
     DWORD ex = 0;
     const wchar_t* cls = L"BUTTON";
-    const platform::PixelRect rect = UnitRect(unit);
+    const image::Rect rect = UnitRect(unit);
     switch (unit.kind) {
         case platform::UnitKind::Button:
             style |= BS_PUSHBUTTON | WS_GROUP | (focusable ? WS_TABSTOP : 0);
@@ -247,8 +247,8 @@ bool Win32Window::CreateUnit(UnitEntry& entry) {
 
 // Layout pixels are 96-dpi pixels. A canvas's size is its picture's, in the
 // screen's own pixels, and never scaled.
-platform::PixelRect Win32Window::UnitRect(const platform::UnitLayout& unit) const {
-    platform::PixelRect rect = platform::ScaledUnitRect(unit, dpi_);
+image::Rect Win32Window::UnitRect(const platform::UnitLayout& unit) const {
+    image::Rect rect = platform::ScaledUnitRect(unit, dpi_);
     if (unit.kind == platform::UnitKind::Canvas) {
         rect.width = unit.width;
         rect.height = unit.height;
@@ -264,13 +264,13 @@ platform::PixelRect Win32Window::UnitRect(const platform::UnitLayout& unit) cons
 void Win32Window::OnDpiChanged(int dpi, const RECT& suggested) {
     dpi_ = dpi;
     if (!placed_by_routines_) {
-        const platform::PixelRect size = platform::ScaledWindowSize(layout_, dpi_);
+        const image::Rect size = platform::ScaledWindowSize(layout_, dpi_);
         MovePart(suggested.left, suggested.top, size.width, size.height, 0);
     }
     HFONT font = os_.FontFor(dpi_);
     for (const UnitEntry& entry : entries_) {
         if (!entry.hwnd) continue;
-        const platform::PixelRect rect = UnitRect(*entry.layout);
+        const image::Rect rect = UnitRect(*entry.layout);
         const UINT keep_size = entry.layout->kind == platform::UnitKind::Canvas ? SWP_NOSIZE : 0;
         SetWindowPos(entry.hwnd, nullptr, rect.left, rect.top, rect.width, rect.height,
                      keep_size | SWP_NOZORDER | SWP_NOACTIVATE);

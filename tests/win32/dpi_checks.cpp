@@ -52,7 +52,7 @@ void UnitsLaidOutAt(Win32Window& window, int dpi, const char* when) {
     for (const UnitEntry& entry : window.entries()) {
         if (!entry.hwnd) continue;
         const platform::UnitLayout& unit = *entry.layout;
-        const platform::PixelRect want = platform::ScaledUnitRect(unit, dpi);
+        const image::Rect want = platform::ScaledUnitRect(unit, dpi);
         const RECT got = RectInParent(entry.hwnd);
         const std::string name = std::string(when) + ": " + unit.name;
         if (unit.kind == platform::UnitKind::Canvas) {
@@ -85,7 +85,7 @@ void MainWindowFollowsTheDpi(platform::win32::Win32Platform& os) {
         SendDpiChange(window, dpi, RECT{100, 80, 100 + 500, 80 + 300});
         const std::string at = std::to_string(dpi) + " dpi";
         Check(window.dpi() == dpi, "the window is laid out at " + at);
-        const platform::PixelRect size = platform::ScaledWindowSize(ui::MainWindowLayout(), dpi);
+        const image::Rect size = platform::ScaledWindowSize(ui::MainWindowLayout(), dpi);
         Check(window.Left() == 100 && window.Top() == 80 && window.Width() == size.width &&
                   window.Height() == size.height,
               "at " + at + " the window takes the suggested place and its layout's size " +

@@ -1,0 +1,11 @@
+#pragma once
+// A rectangle in pixels: where something is and how large.
+
+namespace image {
+
+struct Rect {
+    int left = 0, top = 0, width = 0, height = 0;
+    constexpr bool empty() const { return width <= 0 || height <= 0; }
+};
+
+}  // namespace image
