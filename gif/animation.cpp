@@ -224,9 +224,10 @@ void Animation::Resync() {
 }
 
 bool Animation::WriteFinished(RecordingFile& file) {
-    const std::vector<uint32_t> global = global_colors();
+    std::vector<uint32_t> global;  // taken once, and only when an image is written
     std::unique_lock<std::mutex> lock(mutex_);
     while (records_.size() > 1 && records_.front().ready) {
+        if (global.empty()) global = global_colors();
         // Helpers only touch records that are not ready, and the encoder
         // thread only the newest: the front one may be written unlocked.
         const FrameRecord& front = records_.front();

@@ -114,13 +114,8 @@ struct GifEncoder::Impl {
         if (dynamic_cast<MemoryFile*>(scratch.get())) return false;
         try {
             auto memory = std::make_unique<MemoryFile>();
-            std::vector<uint8_t> buffer(1 << 20);
-            for (uint64_t at = 0, size = scratch->Size(); at < size;) {
-                const size_t n = size_t(std::min<uint64_t>(buffer.size(), size - at));
-                if (!scratch->ReadAt(at, buffer.data(), n)) return false;
-                memory->WriteAt(at, buffer.data(), n);
-                at += n;
-            }
+            platform::FileRangeSource what_it_holds(*scratch, 0, scratch->Size());
+            if (platform::WriteAll(what_it_holds, *memory) != platform::FileError::None) return false;
             if (abandoned) abandoned->Remove();
             abandoned = std::move(scratch);
             scratch = std::move(memory);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -68,6 +69,30 @@ private:
     const RandomAccessFile& file_;
     uint64_t next_, end_;
 };
+
+// Copies all of `bytes` into `file` from its start and hands it to the disk.
+// On failure the file is removed, and the result says why.
+inline FileError WriteAll(ByteSource& bytes, RandomAccessFile& file) {
+    std::vector<uint8_t> buffer(1 << 20);
+    bool written = true;
+    for (uint64_t at = 0;;) {
+        size_t got = 0;
+        if (!bytes.Read(buffer.data(), buffer.size(), got)) {
+            file.Remove();
+            return FileError::Other;
+        }
+        if (got == 0) break;
+        if (!file.WriteAt(at, buffer.data(), got)) {
+            written = false;
+            break;
+        }
+        at += got;
+    }
+    if (written && file.Flush()) return FileError::None;
+    const FileError error = file.LastError() == FileError::None ? FileError::Other : file.LastError();
+    file.Remove();
+    return error;
+}
 
 // What a write does with a file already at its target.
 enum class Existing { Replace, Keep };

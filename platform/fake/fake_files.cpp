@@ -97,21 +97,8 @@ platform::FileError FakePlatform::WriteFileAtomically(const std::string& path, p
     platform::FileError error;
     auto temp = CreateUniqueFile(ParentOf(path), "~", ".part", error);
     if (!temp) return error;
-    uint8_t buffer[4096];
-    for (uint64_t at = 0;;) {
-        size_t got = 0;
-        if (!bytes.Read(buffer, sizeof buffer, got)) {
-            temp->Remove();
-            return platform::FileError::Other;
-        }
-        if (got == 0) break;
-        if (!temp->WriteAt(at, buffer, got)) {
-            error = temp->LastError();
-            temp->Remove();
-            return error;
-        }
-        at += got;
-    }
+    error = platform::WriteAll(bytes, *temp);
+    if (error != platform::FileError::None) return error;
     if (files.count(path) && existing == platform::Existing::Keep) {
         temp->Remove();
         return platform::FileError::Exists;

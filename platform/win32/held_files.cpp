@@ -176,27 +176,8 @@ FileError Win32Platform::WriteFileAtomically(const std::string& path, ByteSource
     FileError error = FileError::Other;
     auto temp = CreateUniqueFile(FolderOf(path), "~" + NameOf(path) + ".", ".part", error);
     if (!temp) return error;
-    std::vector<uint8_t> buffer(1 << 20);
-    uint64_t at = 0;
-    for (;;) {
-        size_t got = 0;
-        if (!bytes.Read(buffer.data(), buffer.size(), got)) {
-            temp->Remove();
-            return FileError::Other;
-        }
-        if (got == 0) break;
-        if (!temp->WriteAt(at, buffer.data(), got)) {
-            error = temp->LastError();
-            temp->Remove();
-            return error;
-        }
-        at += got;
-    }
-    if (!temp->Flush()) {
-        error = temp->LastError();
-        temp->Remove();
-        return error;
-    }
+    error = WriteAll(bytes, *temp);
+    if (error != FileError::None) return error;
     const std::string from = temp->Path();
     temp.reset();  // closed: a held file cannot be moved
     // Without MOVEFILE_REPLACE_EXISTING the move fails on a file that

@@ -86,19 +86,6 @@ full_screen_windows() {
     done
 }
 
-# region_window: the full-screen window that is not in $already (the ones
-# there before Alt+X), once it shows.
-region_window() {
-    local i id
-    for i in $(seq 1 40); do
-        for id in $(full_screen_windows); do
-            echo "$already" | grep -qx "$id" || { echo "$id"; return 0; }
-        done
-        sleep 0.25
-    done
-    return 1
-}
-
 # region_gone WINDOW: true once it is unmapped. Wine waits up to 2 s for a
 # window manager to confirm an unmap; none runs here.
 region_gone() {

@@ -63,10 +63,8 @@ fi
 # --- the region window and a dragged 300x200 rectangle over the red patch's
 # top-left corner (x 50..350, y 20..220), clear of the main window: two
 # colours, which the GIF keeps exactly
-already=$(full_screen_windows)
 before=$(screenshot before-region)
-key "$w" alt+x
-r=$(region_window) || true
+r=$(open_region_window "$w") || true
 check "region window covers the whole ${SCREEN_W}x$SCREEN_H screen" test -n "$r"
 if [ -n "$r" ]; then
     window_geometry "$r"
