@@ -12,6 +12,9 @@ packages=(
   xvfb xdotool x11-utils x11-apps imagemagick ffmpeg gifsicle python3-pil
   fonts-wqy-microhei locales
   chromium
+  # The native program (GTK 3), its end-to-end tests (a window manager, a
+  # terminal to type into, fonts for it) and its Debian package.
+  libgtk-3-dev openbox xterm fonts-dejavu-core dpkg-dev
 )
 # The decoder check drives Chromium from Node.js; keep a Node.js already here.
 command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
