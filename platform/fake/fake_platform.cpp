@@ -1,32 +1,13 @@
 #include "platform/fake/fake_platform.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 
 #include "image/bmp.h"
 #include "platform/fake/fake_window.h"
-#include "platform/fake/jpeg_files.h"
+#include "platform/posix/code_page.h"
+#include "platform/posix/jpeg.h"
 
 namespace fake {
-namespace {
-
-std::optional<std::string> Convert(const char* to, const char* from, const std::string& in) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::string out(in.size() * 4 + 8, '\0');
-    char* src = const_cast<char*>(in.data());
-    size_t src_left = in.size();
-    char* dst = &out[0];
-    size_t dst_left = out.size();
-    size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
-    iconv_close(cd);
-    if (r == static_cast<size_t>(-1) || r != 0) return std::nullopt;  // r > 0: lossy conversion
-    out.resize(out.size() - dst_left);
-    return out;
-}
-
-}  // namespace
 
 std::string ParentOf(const std::string& path) {
     size_t slash = path.find_last_of('\\');
@@ -331,11 +312,11 @@ std::string FakePlatform::FileText(const std::string& path) const {
 // ------------------------------------------------------------------ text, dialogs, shell
 
 std::optional<std::string> FakePlatform::ToCodePage936(const std::string& utf8) const {
-    return Convert("CP936", "UTF-8", utf8);
+    return platform::posix::Utf8ToCodePage936(utf8);
 }
 
 std::optional<std::string> FakePlatform::FromCodePage936(const std::string& bytes) const {
-    return Convert("UTF-8", "CP936", bytes);
+    return platform::posix::CodePage936ToUtf8(bytes);
 }
 
 void FakePlatform::ShowMessage(const std::string& text, uint32_t style, const std::string& title) {
@@ -372,7 +353,7 @@ bool FakePlatform::ConvertBmpToJpeg(const std::string& bmp_path, const std::stri
     if (!bmp) return false;
     auto picture = image::DecodeBmp(bmp->data(), bmp->size());
     if (!picture) return false;
-    auto jpeg = EncodeJpeg(*picture, grayscale, quality);
+    auto jpeg = platform::posix::EncodeJpeg(*picture, grayscale, quality);
     return jpeg && WriteBytes(jpeg_path, *jpeg);
 }
 
@@ -380,7 +361,7 @@ std::optional<image::Picture> FakePlatform::DecodeImageFile(const std::string& p
     auto bytes = ReadBytes(path);
     if (!bytes) return std::nullopt;
     if (auto bmp = image::DecodeBmp(bytes->data(), bytes->size())) return bmp;
-    return DecodeJpeg(*bytes);
+    return platform::posix::DecodeJpeg(*bytes);
 }
 
 bool FakePlatform::AttachSkin(const std::string& library_path, const uint8_t* skin, int32_t skin_size,

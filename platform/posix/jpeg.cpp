@@ -1,4 +1,4 @@
-#include "platform/fake/jpeg_files.h"
+#include "platform/posix/jpeg.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include <jpeglib.h>
 
-namespace fake {
+namespace platform::posix {
 namespace {
 
 // libjpeg reports errors by calling error_exit; jump back instead of exiting.
@@ -94,4 +94,4 @@ std::optional<image::Picture> DecodeJpeg(const std::vector<uint8_t>& bytes) {
     return picture;
 }
 
-}  // namespace fake
+}  // namespace platform::posix

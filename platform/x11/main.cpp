@@ -1,0 +1,46 @@
+// Entry point of the native program: GTK on an X11 display, the X11
+// platform, handed to the routines. Without an X server (a Wayland session
+// without XWayland, no DISPLAY) the program says so and ends: it could only
+// record black screens.
+#include "platform/x11/x11_platform.h"
+#include "program/program.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+// After our headers: Xlib's macros (None) would clash with their names.
+#include <X11/Xlib.h>
+
+namespace {
+
+const char kNoXServer[] =
+    "tovrik 需要 X11 显示服务器（或 Wayland 下的 XWayland）才能录制屏幕，但无法连接到显示 \"%s\"。\n"
+    "tovrik needs an X11 display server (or XWayland under Wayland) to record the screen, "
+    "and cannot reach display \"%s\".\n";
+
+[[noreturn]] void NoXServer() {
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, kNoXServer, display ? display : "", display ? display : "");
+    // Say it in a window too, where GTK finds a display of another kind.
+    if (gtk_init_check(nullptr, nullptr)) {
+        GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
+                                                   "tovrik 需要 X11 显示服务器（或 XWayland）才能录制屏幕。");
+        gtk_window_set_title(GTK_WINDOW(dialog), "tovrik");
+        gtk_dialog_run(GTK_DIALOG(dialog));
+        gtk_widget_destroy(dialog);
+    }
+    std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Display* probe = XOpenDisplay(nullptr);
+    if (!probe) NoXServer();
+    XCloseDisplay(probe);
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check(&argc, &argv)) NoXServer();
+    // Static: the routines keep references to it until the process ends.
+    static platform::x11::X11Platform os;
+    program::RunProgram(os);
+}
