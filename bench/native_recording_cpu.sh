@@ -16,6 +16,7 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tests/e2e/lib.sh"
+. "$root/tests/e2e/lib_more.sh"
 . "$root/bench/cpu_lib.sh"
 native_build=$(cd "${1:?native build dir}" && pwd)
 win32_build=$(cd "${2:?win32 build dir}" && pwd)
@@ -134,7 +135,7 @@ cp "$native_build/tovrik" "$app/"
 (cd "$app" && exec ./tovrik >"$ARTIFACTS/native.log" 2>&1) &
 native_pid=$!
 E2E_PIDS+=("$native_pid")
-w=$(wait_window tovrik 30) || { echo "native: no window" >&2; exit 1; }
+w=$(wait_shown_window tovrik 30) || { echo "native: no window" >&2; exit 1; }
 sleep 1
 # The interval list: the wheel up over it to its first item, 100毫秒.
 xdotool mousemove $(client_point "$w" 89 30) click --repeat 12 --delay 60 4

@@ -186,6 +186,19 @@ TEST(SkinCss, EverySkinConvertsWithStatesInTheSkinLibrarysPrecedence) {
     }
 }
 
+// GTK marks a ticked check box and radio button :checked; they keep the
+// state they are in (normal, hot...), as the skin library draws them. Only
+// the drop-down's toggle is pressed while checked: its list is open.
+TEST(SkinCss, OnlyTheDropDownLooksPressedWhenChecked) {
+    const std::vector<Rule> rules = SheetOfSkin(13);
+    EXPECT_FALSE(Find(rules, "window.tovrik checkbutton:checked check"));
+    EXPECT_FALSE(Find(rules, "window.tovrik radiobutton:checked radio"));
+    EXPECT_FALSE(Find(rules, "window.tovrik button:checked"));
+    const std::optional<Rule> open = Find(rules, "window.tovrik combobox button:checked");
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->declarations.at("border-color"), "#f2b84b");
+}
+
 TEST(SkinCss, RefusesBytesThatAreNotASkin) {
     const resources::ByteBlock block = resources::SkinFile(13);
     std::vector<uint8_t> bytes(block.data, block.data + block.size);

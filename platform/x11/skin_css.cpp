@@ -57,20 +57,18 @@ constexpr PartNodes kNodes[] = {
     {skinfile::kLabel, "label%s", nullptr, nullptr, false, false},
 };
 
-// The pseudo-classes of a state; a state may need two (a drop-down is
-// pressed while its list is open: the inner toggle button is :checked).
-struct StateClasses {
+// The pseudo-class of each state.
+struct StateClass {
     State state;
-    const char* first;
-    const char* second;
+    const char* pseudo;
 };
 
-constexpr StateClasses kStates[] = {
-    {skinfile::kNormal, "", nullptr},
-    {skinfile::kFocused, ":focus", nullptr},
-    {skinfile::kHot, ":hover", nullptr},
-    {skinfile::kPressed, ":active", ":checked"},
-    {skinfile::kDisabled, ":disabled", nullptr},
+constexpr StateClass kStates[] = {
+    {skinfile::kNormal, ""},
+    {skinfile::kFocused, ":focus"},
+    {skinfile::kHot, ":hover"},
+    {skinfile::kPressed, ":active"},
+    {skinfile::kDisabled, ":disabled"},
 };
 
 std::string Colour(uint32_t rgb) {
@@ -94,10 +92,12 @@ std::string Selector(const char* pattern, const char* pseudo) {
     return out;
 }
 
-// "a, b" for a state with two pseudo-classes.
-std::string Selectors(const char* pattern, const StateClasses& state) {
-    std::string out = Selector(pattern, state.first);
-    if (state.second) out += ", " + Selector(pattern, state.second);
+// A drop-down is pressed while its list is open too, when its inner toggle
+// button is :checked. A checked check box is not pressed.
+std::string Selectors(const PartNodes& nodes, const char* pattern, const StateClass& state) {
+    std::string out = Selector(pattern, state.pseudo);
+    if (nodes.part == skinfile::kComboBox && state.state == skinfile::kPressed)
+        out += ", " + Selector(pattern, ":checked");
     return out;
 }
 
@@ -158,15 +158,16 @@ std::string IndicatorSize(const Style& s) {
 }
 
 void PartRules(std::string& css, const skinfile::Skin& skin, const PartNodes& nodes) {
-    for (const StateClasses& state : kStates) {
+    for (const StateClass& state : kStates) {
         const Style& s = skin.Get(nodes.part, state.state);
         // A check box's mark is an icon of its box node, drawn in that node's colour.
         const bool mark_on_box = nodes.mark && std::strcmp(nodes.mark, nodes.box) == 0;
-        Rule(css, Selectors(nodes.box, state),
+        Rule(css, Selectors(nodes, nodes.box, state),
              Box(s, nodes.round) + (nodes.indicator ? IndicatorSize(s) : std::string()) +
                  Declaration("color", Colour(mark_on_box ? s.mark : s.text)));
-        if (nodes.text) Rule(css, Selectors(nodes.text, state), TextOnly(s.text));
-        if (nodes.mark && !mark_on_box) Rule(css, Selectors(nodes.mark, state), Declaration("color", Colour(s.mark)));
+        if (nodes.text) Rule(css, Selectors(nodes, nodes.text, state), TextOnly(s.text));
+        if (nodes.mark && !mark_on_box)
+            Rule(css, Selectors(nodes, nodes.mark, state), Declaration("color", Colour(s.mark)));
     }
 }
 
@@ -192,6 +193,10 @@ void Geometry(std::string& css) {
     // Five pixels between the box and its text.
     Rule(css, "window.tovrik checkbutton check, window.tovrik radiobutton radio",
          Declaration("margin", "0 5px 0 0"));
+    // The drop-down's arrow fits the skin library's 12-pixel strip.
+    Rule(css, "window.tovrik combobox arrow",
+         Declaration("min-width", "8px") + Declaration("min-height", "8px") + Declaration("padding", "0") +
+             Declaration("margin", "0"));
 }
 
 }  // namespace

@@ -191,3 +191,16 @@ open_region_window() {
     done
     return 1
 }
+
+# wait_shown_window TITLE [SECONDS]: the X id of a mapped window titled
+# exactly TITLE. GDK also gives the program's name to a hidden leader window.
+wait_shown_window() {
+    local i id
+    for i in $(seq 1 $((${2:-30} * 4))); do
+        for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+            [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && { echo "$id"; return 0; }
+        done
+        sleep 0.25
+    done
+    return 1
+}

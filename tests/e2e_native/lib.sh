@@ -68,8 +68,7 @@ start_app() {
 # is mapped and drawn.
 start_main_window() {
     start_app "$@"
-    w=$(wait_window tovrik 30) || { fail "no window titled tovrik"; e2e_end; }
-    wait_viewable "$w" 10 || fail "window $w not mapped"
+    w=$(wait_shown_window tovrik 30) || { fail "no window titled tovrik on screen"; e2e_end; }
     sleep 1
 }
 
@@ -121,8 +120,7 @@ start_xterm() {
     xterm -title "$1" -geometry "$2" -bg '#203040' -fg '#f0e0a0' -fa 'DejaVu Sans Mono' -fs 12 \
         -xrm 'XTerm*cursorBlink: false' >/dev/null 2>&1 &
     E2E_PIDS+=("$!")
-    TERM_ID=$(wait_window "$1" 20) || { fail "no xterm"; e2e_end; }
-    wait_viewable "$TERM_ID" 10
+    TERM_ID=$(wait_shown_window "$1" 20) || { fail "no xterm"; e2e_end; }
     sleep 0.5
 }
 

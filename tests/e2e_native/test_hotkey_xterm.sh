@@ -29,6 +29,9 @@ check "F2 in the xterm again stops it: the title comes back" wait_title "$w" "GI
 check "the window is shown again" wait_viewable "$w" 10
 gif="$APP_DIR/GIF/tovrik0.GIF"
 check "GIF saved as GIF/tovrik0.GIF" wait_file "$gif" 20
+# The program's window took the focus back: give it to the xterm again, so
+# that its cursor is drawn filled as while it was recorded.
+timeout 5 xdotool windowactivate --sync "$TERM_ID" >/dev/null 2>&1
 sleep 1
 final=$(screenshot final)
 

@@ -38,10 +38,24 @@ choose_native_folder() {
     xdotool key Return
     # A chooser may first go into the typed folder and take it on a second Enter.
     wait_gone "$picker" 3 || { screenshot chooser-in-folder >/dev/null; key "$picker" Return; }
-    wait_gone "$picker" 10
+    wait_gone "$picker" 5 && return 0
+    # Still open: the chooser's own button (bottom right) is the other way.
+    fail "Enter in the folder chooser's location field does not take the folder"
+    client_origin "$picker"
+    window_geometry "$picker"
+    xdotool mousemove $((CX + WIN_W - 40)) $((CY + WIN_H - 22)) click 1
+    wait_gone "$picker" 5 && return 0
+    screenshot chooser-kept >/dev/null
+    key "$picker" Escape
+    wait_gone "$picker" 5
+    return 1
 }
 
-check "目录: a folder is chosen" choose_native_folder "$chosen"
+if ! choose_native_folder "$chosen"; then
+    fail "目录: no folder could be chosen"
+    native_quit "$w" "no folder chosen"
+    e2e_end
+fi
 check "GIF/配置.ini written" wait_file "$ini" 5
 if [ -f "$ini" ]; then
     cp "$ini" "$ARTIFACTS/"
