@@ -107,9 +107,14 @@ void X11Platform::ShowFolder(const std::string& path) {
     gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
     if (!uri) return;
     gchar* argv[] = {const_cast<gchar*>("xdg-open"), uri, nullptr};
+    GPid child = 0;
     GError* error = nullptr;
-    if (!g_spawn_async(nullptr, argv, nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL),
-                       nullptr, nullptr, nullptr, &error)) {
+    if (g_spawn_async(nullptr, argv, nullptr,
+                      GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL),
+                      nullptr, nullptr, &child, &error)) {
+        // Our child until it ends: the main loop reaps it then.
+        g_child_watch_add(child, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
+    } else {
         std::fprintf(stderr, "tovrik: xdg-open: %s\n", error ? error->message : "failed");
         if (error) g_error_free(error);
     }
