@@ -86,6 +86,7 @@ std::string X11Platform::BrowseForFolder(const std::string& title) {
     GtkWidget* dialog =
         gtk_file_chooser_dialog_new(title.c_str(), MainWindow(), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "取消(_C)",
                                     GTK_RESPONSE_CANCEL, "选择(_S)", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);  // Enter chooses
     std::string chosen;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
         if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
