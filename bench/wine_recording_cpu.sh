@@ -15,13 +15,13 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tests/e2e/lib.sh"
+. "$root/bench/cpu_lib.sh"
 builds=("$(cd "${1:?baseline build dir}" && pwd)" "$(cd "${2:?build dir}" && pwd)")
 seconds=${3:-30}
 ARTIFACTS=$(mktemp -d /tmp/tovrik-cpu.XXXXXX)
 E2E_TEMPS+=("$ARTIFACTS")
 PREFIXES=()
 CONTENT_PID=""
-ticks=$(getconf CLK_TCK)
 
 cleanup() {
     [ -n "$CONTENT_PID" ] && kill -- "-$CONTENT_PID" 2>/dev/null
@@ -35,28 +35,13 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT
 
-# prefix_cpu PREFIX: CPU seconds used so far by the processes of that prefix.
-prefix_cpu() {
-    local total=0 file stat rest
-    for file in $(grep -l -a -x -z "WINEPREFIX=$1" /proc/[0-9]*/environ 2>/dev/null); do
-        stat=$(cat "${file%/environ}/stat" 2>/dev/null) || continue
-        rest=${stat##*) }  # the fields after the command name
-        set -- $rest
-        total=$((total + ${12} + ${13}))
-    done
-    awk -v t="$total" -v hz="$ticks" 'BEGIN { printf "%.2f", t / hz }'
-}
-
 # thread_cpu PREFIX: "TID TICKS" per thread of the prefix's tovrik.exe.
 thread_cpu() {
-    local file task stat rest
+    local file task
     for file in $(grep -l -a -x -z "WINEPREFIX=$1" /proc/[0-9]*/environ 2>/dev/null); do
         [ "$(cat "${file%/environ}/comm" 2>/dev/null)" = tovrik.exe ] || continue
         for task in "${file%/environ}"/task/*; do
-            stat=$(cat "$task/stat" 2>/dev/null) || continue
-            rest=${stat##*) }
-            set -- $rest
-            echo "${task##*/} $((${12} + ${13}))"
+            [ -f "$task/stat" ] && echo "${task##*/} $(stat_ticks "$task/stat")"
         done
     done
 }

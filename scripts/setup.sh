@@ -7,12 +7,15 @@ packages=(
   cmake g++ make pkg-config python3
   clang libclang-rt-14-dev
   libgtest-dev libgif-dev libjpeg-dev
-  libgtk-3-dev libx11-dev libxext-dev xdg-utils
+  libx11-dev libxext-dev xdg-utils
   mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   wine wine32 wine64
-  xvfb xdotool x11-utils x11-apps openbox xterm imagemagick ffmpeg gifsicle python3-pil
+  xvfb xdotool x11-utils x11-apps imagemagick ffmpeg gifsicle python3-pil
   fonts-wqy-microhei locales
   chromium
+  # The native program (GTK 3), its end-to-end tests (a window manager, a
+  # terminal to type into, fonts for it) and its Debian package.
+  libgtk-3-dev openbox xterm fonts-dejavu-core dpkg-dev
 )
 # The decoder check drives Chromium from Node.js; keep a Node.js already here.
 command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)

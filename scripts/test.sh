@@ -2,7 +2,8 @@
 # Sets everything up and runs every test: the native unit and component
 # tests, our GIFs checked in four other decoders, the unit tests again under
 # AddressSanitizer and UBSan, a short run of each fuzz target, then the
-# end-to-end tests of the Windows program under Wine + Xvfb.
+# end-to-end tests of the Windows program under Wine + Xvfb and of the native
+# program under Xvfb + openbox, its Debian package included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -20,3 +21,5 @@ echo "== fuzz targets, 25 s each from their seed corpora"
 bash tests/fuzz/run.sh 25
 echo "== end-to-end tests (Wine + Xvfb)"
 bash tests/e2e/run.sh build/win32
+echo "== end-to-end tests of the native program (Xvfb + openbox) and its Debian package"
+bash tests/e2e_native/run.sh build/native

@@ -47,21 +47,27 @@ e2e_begin() {
     # The test build: the shipped program plus the unit dump.
     EXE="$BUILD_DIR/e2e/tovrik.exe"
     [ -f "$EXE" ] || { echo "no e2e/tovrik.exe in $BUILD_DIR" >&2; exit 2; }
+    e2e_prepare "$E2E_ROOT/build/e2e-artifacts"
+    start_xvfb "${2:-1280x800}"
+    start_wine
+}
+
+# e2e_prepare ARTIFACTS_ROOT: the test's name, an empty artifacts folder
+# under that root, the folder for exit codes, and the clean-up on exit.
+e2e_prepare() {
     TEST_NAME=$(basename "$0" .sh)
-    ARTIFACTS="$E2E_ROOT/build/e2e-artifacts/$TEST_NAME"
+    ARTIFACTS="$1/$TEST_NAME"
     rm -rf "$ARTIFACTS"
     mkdir -p "$ARTIFACTS"
     E2E_EXITS=$(mktemp -d /tmp/tovrik-e2e-exits.XXXXXX)
     E2E_TEMPS+=("$E2E_EXITS")
     trap e2e_cleanup EXIT
     trap 'exit 143' TERM INT
-    start_xvfb "${2:-1280x800}"
-    start_wine
 }
 
 start_xvfb() {
     local size=$1 n
-    for n in $(seq 50 99); do
+    for n in ${TOVRIK_E2E_DISPLAYS:-$(seq 50 99)}; do
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
         Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
         XVFB_PID=$!

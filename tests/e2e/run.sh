@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs every tests/e2e/test_*.sh against a cross build directory holding
 # tovrik.exe and hotkey_probe.exe. Usage: run.sh BUILD_DIR [test names...]
+# E2E_SUITE names another folder of test_*.sh (and E2E_SUITE_NAME its name).
 set -u
-here=$(cd "$(dirname "$0")" && pwd)
+here=${E2E_SUITE:-$(cd "$(dirname "$0")" && pwd)}
+suite=${E2E_SUITE_NAME:-E2E}
 build=${1:?usage: run.sh BUILD_DIR [tests...]}
 shift
 tests=("$@")
@@ -23,5 +25,5 @@ for t in "${tests[@]}"; do
     fi
     echo "--- $t took $(($(date +%s) - start)) s"
 done
-echo "E2E: $passed passed, $failed failed"
+echo "$suite: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

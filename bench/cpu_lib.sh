@@ -1,0 +1,27 @@
+# CPU time read from /proc (utime + stime, in clock ticks), for the recording
+# benchmarks. Sourced by bench/*_recording_cpu.sh.
+ticks=$(getconf CLK_TCK)
+
+# seconds TICKS: clock ticks as seconds with two decimals.
+seconds_of() { awk -v t="$1" -v hz="$ticks" 'BEGIN { printf "%.2f", t / hz }'; }
+
+# stat_ticks STAT_FILE: utime + stime of one process (all its threads).
+stat_ticks() {
+    local stat rest
+    stat=$(cat "$1" 2>/dev/null) || { echo 0; return; }
+    rest=${stat##*) }  # the fields after the command name
+    set -- $rest
+    echo $((${12} + ${13}))
+}
+
+# pid_cpu PID: CPU seconds used so far by that process.
+pid_cpu() { seconds_of "$(stat_ticks "/proc/$1/stat")"; }
+
+# prefix_cpu PREFIX: CPU seconds used so far by the processes of that prefix.
+prefix_cpu() {
+    local total=0 file
+    for file in $(grep -l -a -x -z "WINEPREFIX=$1" /proc/[0-9]*/environ 2>/dev/null); do
+        total=$((total + $(stat_ticks "${file%/environ}/stat")))
+    done
+    seconds_of "$total"
+}
