@@ -17,17 +17,23 @@ namespace platform::x11 {
 
 namespace {
 
-// Sizes a theme would impose beyond the layout's rectangles, taken off, and
-// the font of Windows' units (9 points); a skin's style sheet comes on top.
-const char kUnitsCss[] =
-    ".tovrik-layout * { font-family: \"Microsoft YaHei\", \"WenQuanYi Micro Hei\", \"Noto Sans CJK SC\", sans-serif;"
-    " font-size: 9pt; }\n"
-    ".tovrik-layout button { min-height: 0; min-width: 0; padding: 0 2px; }\n"
-    ".tovrik-layout checkbutton, .tovrik-layout radiobutton { min-height: 0; padding: 0; }\n"
-    ".tovrik-layout check, .tovrik-layout radio { min-width: 13px; min-height: 13px; margin: 0 3px 0 0; }\n"
-    ".tovrik-layout combobox button { padding: 0 2px; }\n"
-    ".tovrik-layout combobox arrow { min-width: 10px; min-height: 10px; }\n"
-    ".tovrik-layout .tovrik-white button { background-image: none; background-color: white; }\n";
+// Sizes a theme would impose beyond the layout's rectangles, taken off; the
+// font of Windows' units (9 points) and its check marks (13 pixels at 96
+// dpi), at the screen's dpi. A skin's style sheet comes on top.
+std::string UnitsCss(int dpi) {
+    const std::string mark = std::to_string(platform::ScaleToDpi(13, dpi)) + "px";
+    const std::string gap = std::to_string(platform::ScaleToDpi(3, dpi)) + "px";
+    const std::string pad = std::to_string(platform::ScaleToDpi(2, dpi)) + "px";
+    return ".tovrik-layout * { font-family: \"Microsoft YaHei\", \"WenQuanYi Micro Hei\", \"Noto Sans CJK SC\", "
+           "sans-serif; font-size: 9pt; }\n"
+           ".tovrik-layout button { min-height: 0; min-width: 0; padding: 0 " + pad + "; }\n"
+           ".tovrik-layout checkbutton, .tovrik-layout radiobutton { min-height: 0; padding: 0; }\n"
+           ".tovrik-layout check, .tovrik-layout radio { min-width: " + mark + "; min-height: " + mark +
+           "; margin: 0 " + gap + " 0 0; }\n"
+           ".tovrik-layout combobox button { padding: 0 " + pad + "; }\n"
+           ".tovrik-layout combobox arrow { min-width: " + mark + "; min-height: " + mark + "; }\n"
+           ".tovrik-layout .tovrik-white button { background-image: none; background-color: white; }\n";
+}
 
 // `path` made with every missing folder above it; true when it is a folder.
 bool MakeFolders(const std::string& path) {
@@ -43,7 +49,7 @@ bool MakeFolders(const std::string& path) {
 X11Platform::X11Platform()
     : display_(gdk_x11_display_get_xdisplay(gdk_display_get_default())), screen_(display_), grab_(display_) {
     units_css_ = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(units_css_, kUnitsCss, -1, nullptr);
+    gtk_css_provider_load_from_data(units_css_, UnitsCss(ScreenDpi()).c_str(), -1, nullptr);
     gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(units_css_),
                                               kUnitsPriority);
     gdk_window_add_filter(nullptr, &X11Platform::FilterEvent, this);

@@ -86,6 +86,7 @@ std::string X11Platform::BrowseForFolder(const std::string& title) {
     GtkWidget* dialog =
         gtk_file_chooser_dialog_new(title.c_str(), MainWindow(), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "取消(_C)",
                                     GTK_RESPONSE_CANCEL, "选择(_S)", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);  // Enter chooses
     std::string chosen;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
         if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
@@ -107,9 +108,14 @@ void X11Platform::ShowFolder(const std::string& path) {
     gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
     if (!uri) return;
     gchar* argv[] = {const_cast<gchar*>("xdg-open"), uri, nullptr};
+    GPid child = 0;
     GError* error = nullptr;
-    if (!g_spawn_async(nullptr, argv, nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL),
-                       nullptr, nullptr, nullptr, &error)) {
+    if (g_spawn_async(nullptr, argv, nullptr,
+                      GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL),
+                      nullptr, nullptr, &child, &error)) {
+        // Our child until it ends: the main loop reaps it then.
+        g_child_watch_add(child, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
+    } else {
         std::fprintf(stderr, "tovrik: xdg-open: %s\n", error ? error->message : "failed");
         if (error) g_error_free(error);
     }

@@ -154,6 +154,7 @@ bool SaveDialogUnit::Show() {
                                                     "保存(_S)", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);  // Enter saves
     if (dialog_.filter) AddFilters(chooser, dialog_.filter);
     const std::string extension = dialog_.default_extension ? dialog_.default_extension : "";
     bool chosen = false;

@@ -17,12 +17,6 @@ namespace {
 constexpr int kFrameBorder = 3;
 constexpr int kCaption = 23;
 
-// The screen's dpi as GTK scales fonts by it (Xft.dpi), 96 when unset.
-int ScreenDpi() {
-    const double resolution = gdk_screen_get_resolution(gdk_screen_get_default());
-    return resolution > 0 ? static_cast<int>(resolution + 0.5) : platform::kLayoutDpi;
-}
-
 // A box that shows only what lies inside it: Windows clips a child to its
 // parent, GtkFixed does not. GtkLayout has a window of its own, which does.
 GtkWidget* ClippingBox(int width, int height) {
@@ -40,6 +34,11 @@ void PutInto(GtkWidget* parent, GtkWidget* child, int left, int top) {
 }
 
 }  // namespace
+
+int ScreenDpi() {
+    const double resolution = gdk_screen_get_resolution(gdk_screen_get_default());
+    return resolution > 0 ? static_cast<int>(resolution + 0.5) : platform::kLayoutDpi;
+}
 
 std::string Mnemonic(const std::string& caption) {
     std::string out;

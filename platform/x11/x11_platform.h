@@ -44,6 +44,10 @@ constexpr guint kSkinPriority = GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1;
 // Linux file name therefore cannot be reached: the routines never make one.)
 std::string NativePath(const std::string& path);
 
+// The screen's dpi as GTK scales fonts by it (Xft/DPI times GDK_DPI_SCALE),
+// 96 when unset.
+int ScreenDpi();
+
 // '&X' (a Windows access key) as GTK's '_X'; '&&' is a plain '&', and a
 // plain '_' is doubled so that it shows.
 std::string Mnemonic(const std::string& caption);

@@ -1,0 +1,464 @@
+// Checks of the X11 backend's services against a real X server (Xvfb with a
+// window manager, started by run_service_checks.sh): showing a folder, files
+// under the routines' paths, code page 936, JPEG read back by ffmpeg, the
+// screen snapshot against what another client drew and what ImageMagick
+// reads, the pointer, F2 from a focused xterm, a grab another client holds,
+// the main window's units at their layout rectangles, and Esc. Prints one
+// line per check and a closing "N passed, N failed"; exits non-zero on any
+// failure, 77 when there is no display.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "image/bmp.h"
+#include "platform/dpi_scale.h"
+#include "platform/x11/key_grab.h"
+#include "platform/x11/screen_reader.h"
+#include "platform/x11/x11_platform.h"
+#include "ui/layouts.h"
+
+// After our headers: Xlib's macros (None) would clash with their names.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
+namespace {
+
+using platform::x11::X11Platform;
+
+int passed = 0, failed = 0;
+
+void Check(bool ok, const std::string& what) {
+    std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
+    ++(ok ? passed : failed);
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool IsFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Runs the GTK loop until `done` or a generous bound; the checks never
+// depend on how fast anything is.
+bool PumpUntil(X11Platform& os, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        os.ProcessPendingEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Three colour bands, so that a swapped channel or a flipped image shows.
+constexpr uint32_t kBands[3] = {0xDC1E1E, 0x1EC828, 0x1428D2};
+
+image::Picture Bands(int width, int height) {
+    image::Picture p(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) p.at(x, y) = 0xFF000000u | kBands[y * 3 / height];
+    return p;
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+    return true;
+}
+
+// ------------------------------------------------------------------ the shell
+
+// ShowFolder hands only directories to xdg-open: a stand-in first on PATH
+// writes down what it was given. Run first, while the checks have no other
+// child processes, so that "no child" means "nothing was started".
+void ShowFolderChecks(X11Platform& os, const std::string& dir) {
+    const std::string bin = dir + "/bin", log = dir + "/xdg-open.log", folder = dir + "/文件 夹";
+    mkdir(bin.c_str(), 0755);
+    mkdir(folder.c_str(), 0755);
+    {
+        std::ofstream script(bin + "/xdg-open");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << log << "'; done\n";
+    }
+    chmod((bin + "/xdg-open").c_str(), 0755);
+    std::ofstream(dir + "/run.sh") << "#!/bin/sh\ntouch " << dir << "/ran\n";
+    chmod((dir + "/run.sh").c_str(), 0755);
+    setenv("PATH", (bin + ":" + std::getenv("PATH")).c_str(), 1);
+
+    int status = 0;
+    const struct {
+        const char* what;
+        std::string path;
+    } refused[] = {
+        {"a program", dir + "/run.sh"},
+        {"a missing path", dir + "/missing"},
+        {"a relative path", "."},
+    };
+    for (const auto& c : refused) {
+        os.ShowFolder(c.path);
+        Check(waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD, std::string("ShowFolder starts nothing for ") + c.what);
+    }
+    os.ShowFolder(dir + "\\文件 夹");  // the routines' separator
+    const pid_t child = waitpid(-1, &status, 0);
+    gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
+    Check(child > 0 && Slurp(log) == std::string(uri) + "\n",
+          "ShowFolder hands a folder to xdg-open as one file:// argument");
+    g_free(uri);
+    Check(!IsFile(dir + "/ran"), "the program was never run");
+}
+
+// ------------------------------------------------------------------ files and text
+
+void FileChecks(X11Platform& os, const std::string& dir) {
+    const std::string routines_dir = dir + "\\GIF";  // as the routines build it
+    Check(os.MakeDirectory(routines_dir) && os.PathExists(routines_dir), "a folder under a backslash path is made");
+    const std::string file = routines_dir + "\\配置.ini";
+    const platform::Bytes abc{'a', 'b', 'c'};
+    Check(os.WriteBytes(file, abc) && Slurp(dir + "/GIF/配置.ini") == "abc", "backslashes become folders on disk");
+    Check(os.ReadSmallFile(file, 3) == abc && !os.ReadSmallFile(file, 2), "a file over the limit is not read");
+    Check(!os.CreateNewFile(file, {'x'}) && os.ReadBytes(file) == abc, "a new file is not made over another");
+    Check(os.SetHiddenAttribute(file) && os.ReadBytes(file) == abc && IsFile(dir + "/GIF/配置.ini"),
+          "hiding a file succeeds and leaves it as it was");
+    Check(!os.SetHiddenAttribute(routines_dir + "\\missing"), "hiding a missing file fails");
+    const auto names = os.FindFiles(routines_dir, "配", ".ini");
+    Check(names.size() == 1 && names[0] == "配置.ini", "files are found by prefix and suffix");
+    Check(os.WriteBytes(file + ".new", {'n'}) && os.MoveFileOver(file + ".new", file) &&
+              os.ReadBytes(file) == platform::Bytes{'n'},
+          "a file is moved over another");
+    setenv("TMPDIR", (dir + "/").c_str(), 1);
+    Check(os.TempDirectory() == dir, "the temporary folder is $TMPDIR");
+    unsetenv("TMPDIR");
+    Check(os.TempDirectory() == "/tmp", "the temporary folder is /tmp without $TMPDIR");
+}
+
+void CodePageChecks(X11Platform& os) {
+    // The bytes Windows writes for these texts in code page 936.
+    const struct {
+        const char* utf8;
+        const char* cp936;
+    } round_trips[] = {
+        {"路径", "\xC2\xB7\xBE\xB6"},
+        {"D:\\录像\\GIF", "D:\\\xC2\xBC\xCF\xF1\\GIF"},
+        {"€", "\x80"},
+        {"", ""},
+    };
+    for (const auto& c : round_trips) {
+        const auto encoded = os.ToCodePage936(c.utf8);
+        Check(encoded == std::string(c.cp936) && os.FromCodePage936(c.cp936) == std::string(c.utf8),
+              std::string("code page 936 round trip of \"") + c.utf8 + "\"");
+    }
+    const char* unencodable[] = {"😀", "한국어 path", "bad \xFF utf-8"};
+    for (const char* text : unencodable)
+        Check(!os.ToCodePage936(text), std::string("refused, not replaced: \"") + text + "\"");
+    const char* undecodable[] = {"\x81", "ok\xC2", "\xFF\xFF"};
+    for (const char* bytes : undecodable) Check(!os.FromCodePage936(bytes), "broken code page 936 bytes are refused");
+}
+
+// ------------------------------------------------------------------ images
+
+// The band colours of an image file as ffmpeg decodes it, one pixel per band.
+bool FfmpegBands(const std::string& file, int width, int height, const char* format, int channels,
+                 std::vector<uint32_t>& bands) {
+    const std::string raw = file + ".raw";
+    const std::string command = "ffmpeg -v error -y -i '" + file + "' -f rawvideo -pix_fmt " + format + " '" + raw + "'";
+    if (std::system(command.c_str()) != 0) return false;
+    const std::string bytes = Slurp(raw);
+    if (bytes.size() != size_t(width) * height * channels) return false;
+    bands.clear();
+    for (int band = 0; band < 3; ++band) {
+        const size_t at = (size_t(band * height / 3 + height / 6) * width + width / 2) * channels;
+        uint32_t pixel = 0;
+        for (int c = 0; c < 3; ++c) pixel = pixel << 8 | uint8_t(bytes[at + (channels == 1 ? 0 : c)]);
+        bands.push_back(pixel);
+    }
+    return true;
+}
+
+void JpegChecks(X11Platform& os, const std::string& dir) {
+    const image::Picture bands = Bands(48, 24);
+    const std::string bmp = dir + "\\bands.bmp", jpeg = dir + "\\bands.jpg", gray = dir + "\\gray.jpg";
+    Check(os.WriteBytes(bmp, image::EncodeBmp(bands)), "BMP written");
+    std::vector<uint32_t> seen;
+    Check(os.ConvertBmpToJpeg(bmp, jpeg, false, 90) && FfmpegBands(dir + "/bands.jpg", 48, 24, "rgb24", 3, seen) &&
+              Near(seen[0], kBands[0], 16) && Near(seen[1], kBands[1], 16) && Near(seen[2], kBands[2], 16),
+          "BMP to JPEG: ffmpeg reads the colours back");
+    Check(os.ConvertBmpToJpeg(bmp, gray, true, 90) && FfmpegBands(dir + "/gray.jpg", 48, 24, "gray", 1, seen) &&
+              seen[0] != seen[1] && seen[1] != seen[2],
+          "BMP to gray JPEG: ffmpeg reads one channel of distinct grays");
+    const auto decoded = os.DecodeImageFile(jpeg);
+    Check(decoded && decoded->width == 48 && decoded->height == 24 && Near(decoded->at(24, 4), kBands[0], 16) &&
+              Near(decoded->at(24, 20), kBands[2], 16),
+          "a JPEG file decodes");
+    Check(!os.ConvertBmpToJpeg(dir + "\\missing.bmp", jpeg, false, 90), "a missing BMP converts to nothing");
+}
+
+// ------------------------------------------------------------------ screen and pointer
+
+// A window of another client showing the bands at a known place.
+Window ShowBands(Display* painter, int left, int top, int width, int height) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;  // no window manager moves it
+    attributes.background_pixel = 0;
+    const int screen = DefaultScreen(painter);
+    Window window = XCreateWindow(painter, DefaultRootWindow(painter), left, top, unsigned(width), unsigned(height), 0,
+                                  CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel,
+                                  &attributes);
+    XSelectInput(painter, window, ExposureMask);
+    XMapRaised(painter, window);
+    XEvent event;
+    do XWindowEvent(painter, window, ExposureMask, &event);
+    while (event.xexpose.count != 0);
+    GC gc = XCreateGC(painter, window, 0, nullptr);
+    for (int band = 0; band < 3; ++band) {
+        XSetForeground(painter, gc, kBands[band]);
+        XFillRectangle(painter, window, gc, 0, band * height / 3, unsigned(width), unsigned(height / 3));
+    }
+    XFreeGC(painter, gc);
+    XSync(painter, False);
+    (void)screen;
+    return window;
+}
+
+bool ShowsBands(const image::Picture& screen, int left, int top, int width, int height) {
+    if (screen.width < left + width || screen.height < top + height) return false;
+    const image::Picture expected = Bands(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (screen.at(left + x, top + y) != expected.at(x, y)) return false;
+    return true;
+}
+
+void ScreenChecks(X11Platform& os, Display* painter, const std::string& dir) {
+    constexpr int kLeft = 203, kTop = 111, kWidth = 61, kHeight = 33;
+    Window bands = ShowBands(painter, kLeft, kTop, kWidth, kHeight);
+    const int width = DisplayWidth(painter, DefaultScreen(painter)), height = DisplayHeight(painter, DefaultScreen(painter));
+    Check(os.ScreenWidth() == width && os.ScreenHeight() == height, "the screen size is the root window's");
+
+    image::Picture& snapshot = os.SnapshotScreen();
+    Check(snapshot.width == width && snapshot.height == height && ShowsBands(snapshot, kLeft, kTop, kWidth, kHeight),
+          "the snapshot shows what another client drew, where it drew it");
+
+    // ImageMagick reads the same screen on its own.
+    const std::string raw = dir + "/root.rgb";
+    bool same = std::system(("import -window root -depth 8 rgb:'" + raw + "'").c_str()) == 0;
+    const std::string bytes = Slurp(raw);
+    same = same && bytes.size() == size_t(width) * height * 3;
+    for (int i = 0; same && i < width * height; ++i) {
+        const uint32_t theirs = 0xFF000000u | uint32_t(uint8_t(bytes[3 * i])) << 16 |
+                                uint32_t(uint8_t(bytes[3 * i + 1])) << 8 | uint8_t(bytes[3 * i + 2]);
+        same = snapshot.pixels[size_t(i)] == theirs;
+    }
+    Check(same, "the snapshot equals ImageMagick's reading of the screen, pixel for pixel");
+
+    platform::x11::ScreenReader shm(painter), plain(painter);
+    plain.DisableSharedMemory();
+    image::Picture through_shm, through_get_image;
+    Check(shm.Snapshot(through_shm) && shm.UsedSharedMemory(), "snapshots go through MIT-SHM on a local server");
+    Check(plain.Snapshot(through_get_image) && !plain.UsedSharedMemory() &&
+              through_get_image.pixels == through_shm.pixels,
+          "without MIT-SHM, XGetImage gives the same picture");
+    XDestroyWindow(painter, bands);
+    XSync(painter, False);
+
+    const platform::Point points[] = {{321, 123}, {0, 0}, {width - 1, height - 1}};
+    for (const platform::Point& p : points) {
+        XWarpPointer(painter, 0, DefaultRootWindow(painter), 0, 0, 0, 0, p.x, p.y);
+        XSync(painter, False);
+        const platform::Point at = os.PointerPosition();
+        Check(at.x == p.x && at.y == p.y, "the pointer is where it was warped: " + std::to_string(p.x) + "," +
+                                              std::to_string(p.y));
+    }
+}
+
+// ------------------------------------------------------------------ windows and the hot key
+
+image::Rect Intersect(const image::Rect& a, const image::Rect& b) {
+    const int left = std::max(a.left, b.left), top = std::max(a.top, b.top);
+    const int right = std::min(a.left + a.width, b.left + b.width), bottom = std::min(a.top + a.height, b.top + b.height);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+// What shows of a widget, in `root`'s coordinates: its allocation cut to
+// every ancestor that has a window of its own (which clips it).
+image::Rect SeenRect(GtkWidget* widget, GtkWidget* root) {
+    auto place = [root](GtkWidget* w) {
+        GtkAllocation a;
+        gtk_widget_get_allocation(w, &a);
+        int x = 0, y = 0;
+        gtk_widget_translate_coordinates(w, root, 0, 0, &x, &y);
+        return image::Rect{x, y, a.width, a.height};
+    };
+    image::Rect seen = place(widget);
+    for (GtkWidget* up = gtk_widget_get_parent(widget); up && up != root; up = gtk_widget_get_parent(up)) {
+        if (gtk_widget_get_has_window(up)) seen = Intersect(seen, place(up));
+    }
+    return seen;
+}
+
+// The main window's units seen at their layout rectangles, cut to their
+// group box as Windows cuts a child to its parent: a theme's minimum sizes
+// would push them out of place, and the options laid out below the group
+// box must not show.
+void LayoutChecks(X11Platform& os, platform::Window& window) {
+    const platform::WindowLayout& layout = ui::MainWindowLayout();
+    const int dpi = static_cast<int>(gdk_screen_get_resolution(gdk_screen_get_default()) + 0.5);
+    auto* top = reinterpret_cast<GtkWidget*>(window.Handle());
+    Check(PumpUntil(os, [&] { return gtk_widget_get_mapped(top) != FALSE; }), "the main window is shown");
+    for (const platform::UnitLayout& unit : layout.units) {
+        if (unit.kind == platform::UnitKind::Timer || unit.kind == platform::UnitKind::SaveDialog ||
+            (unit.state & platform::kHidden))
+            continue;
+        image::Rect expected = platform::ScaledUnitRect(unit, dpi > 0 ? dpi : 96);
+        if (unit.parent)
+            for (const platform::UnitLayout& parent : layout.units)
+                if (std::string(parent.name) == unit.parent) {
+                    const image::Rect host = platform::ScaledUnitRect(parent, dpi > 0 ? dpi : 96);
+                    expected.left += host.left;
+                    expected.top += host.top;
+                    expected = Intersect(expected, host);
+                }
+        if (expected.empty()) expected = {};
+        auto* widget = reinterpret_cast<GtkWidget*>(window.FindUnit(unit.name)->Handle());
+        image::Rect seen = SeenRect(widget, gtk_bin_get_child(GTK_BIN(top)));
+        if (seen.empty()) seen = {};
+        // Buttons, lists and frames draw a border round their rectangle:
+        // all of it must fit. A check box's or label's text may be cut, as
+        // Windows cuts it.
+        GtkAllocation whole;
+        gtk_widget_get_allocation(widget, &whole);
+        const bool bordered = unit.kind == platform::UnitKind::Button ||
+                              unit.kind == platform::UnitKind::DropDownList || unit.kind == platform::UnitKind::GroupBox;
+        const image::Rect laid = platform::ScaledUnitRect(unit, dpi > 0 ? dpi : 96);
+        const bool fits = !bordered || (whole.width == laid.width && whole.height == laid.height);
+        Check(fits && seen.left == expected.left && seen.top == expected.top && seen.width == expected.width &&
+                  seen.height == expected.height,
+              std::string("unit ") + unit.name + " seen at its rectangle (" + std::to_string(seen.left) + "," +
+                  std::to_string(seen.top) + " " + std::to_string(seen.width) + "x" + std::to_string(seen.height) +
+                  ")");
+    }
+}
+
+std::string Command(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+// F2 reaches the receiver while an xterm has the focus, with or without the
+// lock keys on; a grab of another client makes registering fail.
+void HotKeyChecks(X11Platform& os, platform::Window& window, Display* painter) {
+    auto* receiver = dynamic_cast<platform::Label*>(window.FindUnit("标签录像反馈"));
+    int presses = 0;
+    receiver->onFeedback = [&](int32_t, int32_t) { ++presses; };
+    const int32_t id = os.RegisterHotKey(window.Handle(), *receiver, 0, 0x71);
+    Check(id != 0, "F2 is registered");
+
+    const pid_t xterm = fork();
+    if (xterm == 0) {
+        execlp("xterm", "xterm", "-geometry", "40x8+600+400", "-title", "focus-holder", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string holder = Command("timeout 20 xdotool search --sync --onlyvisible --name '^focus-holder$' | head -1");
+    std::system(("timeout 20 xdotool windowactivate --sync " + holder + " >/dev/null 2>&1").c_str());
+    const std::string focused = Command("xdotool getwindowfocus");
+    Check(!holder.empty() && focused == holder, "the xterm has the focus");
+
+    const struct {
+        const char* what;
+        const char* locks;  // toggled before F2 and after it
+    } cases[] = {{"no lock key", ""}, {"NumLock on", "Num_Lock"}, {"CapsLock on", "Caps_Lock"},
+                 {"NumLock and CapsLock on", "Num_Lock Caps_Lock"}};
+    for (const auto& c : cases) {
+        const std::string locks = c.locks;
+        if (!locks.empty()) std::system(("xdotool key " + locks).c_str());
+        const int before = presses;
+        std::system("xdotool key F2");
+        Check(PumpUntil(os, [&] { return presses == before + 1; }) && Command("xdotool getwindowfocus") == holder,
+              std::string("F2 pressed in the xterm reaches the receiver once, ") + c.what);
+        if (!locks.empty()) std::system(("xdotool key " + locks).c_str());
+    }
+
+    platform::x11::KeyGrab other(painter);
+    const auto f2 = other.FromVirtualKey(0, 0x71);
+    Check(!other.Grab(f2), "another client cannot grab F2 while we hold it");
+    Check(os.RevokeHotKey(window.Handle(), id), "F2 is revoked");
+    Check(other.Grab(f2), "another client grabs F2 once we let it go");
+    Check(os.RegisterHotKey(window.Handle(), *receiver, 0, 0x71) == 0,
+          "registering F2 answers 0 while another client holds it");
+    other.Release(f2);
+    XSync(painter, False);
+    const int32_t again = os.RegisterHotKey(window.Handle(), *receiver, 0, 0x71);
+    Check(again != 0, "F2 is registered again once the other client let it go");
+    Check(os.RegisterHotKey(window.Handle(), *receiver, 0, 0x71) == 0, "the same key is not registered twice");
+
+    kill(xterm, SIGTERM);
+    waitpid(xterm, nullptr, 0);
+}
+
+// Esc asks the routines whether the window may close, as on Windows.
+void EscapeChecks(X11Platform& os, platform::Window& window) {
+    int asked = 0;
+    window.onCloseRequested = [&] {
+        ++asked;
+        return false;
+    };
+    auto* top = reinterpret_cast<GtkWidget*>(window.Handle());
+    const std::string id = std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(top)));
+    std::system(("timeout 20 xdotool windowactivate --sync " + id + " >/dev/null 2>&1").c_str());
+    PumpUntil(os, [&] { return gtk_window_is_active(GTK_WINDOW(top)) != FALSE; });
+    std::system("xdotool key Escape");
+    Check(PumpUntil(os, [&] { return asked == 1; }) && gtk_widget_get_visible(top),
+          "Esc asks to close, and the window stays when the answer is no");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check(&argc, &argv)) {
+        std::fprintf(stderr, "no X display: nothing checked\n");
+        return 77;
+    }
+    char dir_template[] = "/tmp/tovrik-x11-checks-XXXXXX";
+    const std::string dir = mkdtemp(dir_template);
+    Display* painter = XOpenDisplay(nullptr);
+    {
+        X11Platform os;
+        ShowFolderChecks(os, dir);
+        FileChecks(os, dir);
+        CodePageChecks(os);
+        JpegChecks(os, dir);
+        ScreenChecks(os, painter, dir);
+        platform::Window& window = os.LoadWindow(ui::MainWindowLayout(), nullptr);
+        LayoutChecks(os, window);
+        HotKeyChecks(os, window, painter);
+        EscapeChecks(os, window);
+    }
+    XCloseDisplay(painter);
+    std::system(("rm -rf '" + dir + "'").c_str());
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
+}
