@@ -25,3 +25,20 @@ prefix_cpu() {
     done
     seconds_of "$total"
 }
+
+# process_threads PID: "TID TICKS" per thread of the process.
+process_threads() {
+    local task
+    for task in /proc/"$1"/task/*; do
+        [ -f "$task/stat" ] && echo "${task##*/} $(stat_ticks "$task/stat")"
+    done
+}
+
+# busiest_threads START_FILE STOP_FILE TICK_COUNT: the three threads that
+# used most CPU between two process_threads lists, in ms per timer tick.
+busiest_threads() {
+    awk 'NR == FNR { start[$1] = $2; next } { d = $2 - start[$1]; if (d > 0) printf "%d %s\n", d, $1 }' "$1" "$2" |
+        sort -rn | head -3 |
+        awk -v n="$3" -v hz="$ticks" '{ printf "%s%.1f ms", (NR > 1 ? ", " : "    per tick in its busiest threads: "),
+            (n > 0 ? 1000 * $1 / hz / n : 0) } END { print "" }'
+}

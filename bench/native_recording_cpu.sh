@@ -30,8 +30,15 @@ SCROLL_PID=""
 [ -f "$win32_build/tovrik.exe" ] || { echo "no tovrik.exe in $win32_build" >&2; exit 2; }
 command -v byzanz-record >/dev/null || { echo "byzanz-record is not installed" >&2; exit 2; }
 
+CHROMIUM_PID=""
 cleanup() {
     [ -n "$SCROLL_PID" ] && kill "$SCROLL_PID" 2>/dev/null
+    # Chromium's own processes, in the session it leads.
+    if [ -n "$CHROMIUM_PID" ]; then
+        kill -- "-$CHROMIUM_PID" 2>/dev/null
+        timeout 10 tail --pid="$CHROMIUM_PID" -f /dev/null
+        sleep 1
+    fi
     if [ -n "$PREFIX" ]; then
         WINEPREFIX=$PREFIX timeout 20 wineserver -k 2>/dev/null
         WINEPREFIX=$PREFIX timeout 20 wineserver -w 2>/dev/null
@@ -52,11 +59,16 @@ sleep 1
 page="$scratch/page.html"
 /usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import capture_real_screens as c; c.page_html(sys.argv[2])' \
     "$root/bench" "$page"
-chromium --no-sandbox --no-first-run --no-default-browser-check --disable-gpu --password-store=basic \
+setsid chromium --no-sandbox --no-first-run --no-default-browser-check --disable-gpu --password-store=basic \
     --disable-features=Translate,MediaRouter --user-data-dir="$scratch/chromium" --kiosk \
     --window-position=0,0 --window-size=1920,1080 "file://$page" >"$ARTIFACTS/chromium.log" 2>&1 &
-E2E_PIDS+=("$!")
-page_window=$(wait_window "corpus page" 60) || { echo "Chromium did not show the page" >&2; exit 1; }
+CHROMIUM_PID=$!
+for _ in $(seq 1 240); do
+    page_window=$(xdotool search --onlyvisible --name '^corpus page' 2>/dev/null | head -1)
+    [ -n "$page_window" ] && break
+    sleep 0.25
+done
+[ -n "$page_window" ] || { echo "Chromium did not show the page" >&2; exit 1; }
 sleep 5  # text and photos drawn
 
 # The Wine prefix boots before any measurement.
@@ -117,15 +129,22 @@ measure() {
 
 # report NAME CPU_START CPU_STOP CPU_SAVED GIF: one line, and the GIF checked.
 declare -A total
+undecodable=0
 report() {
     local name=$1 gif=$5 summary ticks_seen
     summary=$(/usr/bin/python3 "$root/bench/gif_summary.py" "$gif" 2>&1)
     ticks_seen=$(/usr/bin/python3 "$root/bench/gif_summary.py" --ticks 10 "$gif" 2>/dev/null || echo 0)
     total[$name]=$(awk -v a="$2" -v c="$4" 'BEGIN { printf "%.2f", c - a }')
     awk -v n="$name" -v a="$2" -v b="$3" -v c="$4" -v t="$ticks_seen" -v s="$summary" \
-        'BEGIN { printf "  %-7s %6.2f s CPU (%.2f recording, %.2f stop and save); %d ticks of 100 ms; %s\n",
-                 n, c - a, b - a, c - b, t, s }'
-    if ffmpeg_decodes "$gif"; then echo "          ffmpeg decodes it"; else echo "          FAIL: ffmpeg cannot decode $gif"; fi
+        'BEGIN { printf "  %-7s %6.2f s CPU (%.2f recording, %.2f stop and save); %d ticks of 100 ms, %.1f ms a tick\n",
+                 n, c - a, b - a, c - b, t, t > 0 ? 1000 * (c - a) / t : 0
+                 printf "    GIF: %s\n", s }'
+    if ffmpeg_decodes "$gif"; then
+        echo "    ffmpeg decodes it"
+    else
+        echo "    FAIL: ffmpeg cannot decode $gif"
+        undecodable=$((undecodable + 1))
+    fi
 }
 
 # --- the native program
@@ -140,8 +159,10 @@ sleep 1
 # The interval list: the wheel up over it to its first item, 100毫秒.
 xdotool mousemove $(client_point "$w" 89 30) click --repeat 12 --delay 60 4
 sleep 0.5
+process_threads "$native_pid" >"$ARTIFACTS/native-threads-before"
 measure native "$w" "$app/GIF/tovrik0.GIF" pid_cpu "$native_pid"
 native_line=("${CPU_LINE[@]}")
+process_threads "$native_pid" >"$ARTIFACTS/native-threads-after"
 key "$w" Escape
 sleep 1
 
@@ -172,9 +193,12 @@ cp "$scratch/native/GIF/tovrik0.GIF" "$ARTIFACTS/native.gif" 2>/dev/null
 cp "$scratch/wine/GIF/tovrik0.GIF" "$ARTIFACTS/wine.gif" 2>/dev/null
 echo "full-screen recording at 100 ms for $seconds s (1920x1080 Xvfb, Chromium scrolling a page of text and photos)"
 report native "${native_line[@]}" "$ARTIFACTS/native.gif"
+busiest_threads "$ARTIFACTS/native-threads-before" "$ARTIFACTS/native-threads-after" \
+    "$(/usr/bin/python3 "$root/bench/gif_summary.py" --ticks 10 "$ARTIFACTS/native.gif" 2>/dev/null || echo 0)"
 report wine "${wine_line[@]}" "$ARTIFACTS/wine.gif"
 report byzanz 0 "$byzanz_cpu" "$byzanz_cpu" "$ARTIFACTS/byzanz.gif"
 awk -v n="${total[native]}" -v w="${total[wine]}" -v b="${total[byzanz]}" 'BEGIN {
     if (w > 0) printf "  native / wine:   %.2f (goal at most 0.5)\n", n / w
     if (b > 0) printf "  native / byzanz: %.2f (goal at most 1.0)\n", n / b
 }'
+[ "$undecodable" -eq 0 ]

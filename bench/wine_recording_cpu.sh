@@ -37,12 +37,10 @@ trap 'exit 143' TERM INT
 
 # thread_cpu PREFIX: "TID TICKS" per thread of the prefix's tovrik.exe.
 thread_cpu() {
-    local file task
+    local file pid
     for file in $(grep -l -a -x -z "WINEPREFIX=$1" /proc/[0-9]*/environ 2>/dev/null); do
-        [ "$(cat "${file%/environ}/comm" 2>/dev/null)" = tovrik.exe ] || continue
-        for task in "${file%/environ}"/task/*; do
-            [ -f "$task/stat" ] && echo "${task##*/} $(stat_ticks "$task/stat")"
-        done
+        pid=${file%/environ}
+        [ "$(cat "$pid/comm" 2>/dev/null)" = tovrik.exe ] && process_threads "${pid#/proc/}"
     done
 }
 
@@ -140,11 +138,7 @@ for i in 0 1; do
     }'
     # The program's busiest threads over the recording (its user-interface
     # thread and the encoder's), per tick.
-    awk -v n="$tick_count" -v hz="$ticks" 'NR == FNR { start[$1] = $2; next }
-        { d = $2 - start[$1]; if (d > 0) printf "%d %s\n", d, $1 }' \
-        "$ARTIFACTS/threads-start$i" "$ARTIFACTS/threads-stop$i" | sort -rn | head -3 |
-        awk -v n="$tick_count" -v hz="$ticks" '{ printf "%s%.1f ms", (NR > 1 ? ", " : "    per tick in its busiest threads: "),
-            (n > 0 ? 1000 * $1 / hz / n : 0) } END { print "" }'
+    busiest_threads "$ARTIFACTS/threads-start$i" "$ARTIFACTS/threads-stop$i" "$tick_count"
     eval "rec$i=$(awk -v a="${cpu[start$i]}" -v b="${cpu[stop$i]}" 'BEGIN { print b - a }')"
     eval "ticks$i=$tick_count"
 done
