@@ -39,6 +39,11 @@ int main(int argc, char** argv) {
     if (!probe) NoXServer();
     XCloseDisplay(probe);
     gdk_set_allowed_backends("x11");
+    // GDK titles its hidden client-leader window with the application's
+    // name, by default the program's: "tovrik", the main window's title.
+    // Left untitled, it is never taken for the main window by whoever looks
+    // windows up by title.
+    g_set_application_name("");
     if (!gtk_init_check(&argc, &argv)) NoXServer();
     // Static: the routines keep references to it until the process ends.
     static platform::x11::X11Platform os;

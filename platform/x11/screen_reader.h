@@ -14,6 +14,7 @@ namespace platform::x11 {
 
 class ScreenReader {
 public:
+    // The display must stay open for as long as the reader lives.
     explicit ScreenReader(Display* display);
     ~ScreenReader();
     ScreenReader(const ScreenReader&) = delete;

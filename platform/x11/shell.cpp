@@ -87,6 +87,8 @@ std::string X11Platform::BrowseForFolder(const std::string& title) {
         gtk_file_chooser_dialog_new(title.c_str(), MainWindow(), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "取消(_C)",
                                     GTK_RESPONSE_CANCEL, "选择(_S)", GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);  // Enter chooses
+    // In a folder, not in GTK's "recent" list, where a typed path leads nowhere.
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), g_get_home_dir());
     std::string chosen;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
         if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {

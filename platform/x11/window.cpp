@@ -233,6 +233,9 @@ void GtkWindowed::CreateUnit(UnitEntry& entry) {
 void GtkWindowed::Show() {
     if (destroyed_) return;
     gtk_widget_show_all(GTK_WIDGET(window_));
+    // GTK gives the first unit the focus on showing; a Windows window keeps
+    // it for itself until the user tabs to a unit or clicks one.
+    gtk_window_set_focus(window_, nullptr);
     gtk_window_present(window_);
 }
 

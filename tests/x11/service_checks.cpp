@@ -3,9 +3,10 @@
 // under the routines' paths, code page 936, JPEG read back by ffmpeg, the
 // screen snapshot against what another client drew and what ImageMagick
 // reads, the pointer, F2 from a focused xterm, a grab another client holds,
-// the main window's units at their layout rectangles, and Esc. Prints one
-// line per check and a closing "N passed, N failed"; exits non-zero on any
-// failure, 77 when there is no display.
+// the main window's units at their layout rectangles, Esc, and the region
+// window's canvas, pointer and drag. Prints one line per check and a closing
+// "N passed, N failed"; exits non-zero on any failure, 77 when there is no
+// display.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -434,6 +435,59 @@ void EscapeChecks(X11Platform& os, platform::Window& window) {
           "Esc asks to close, and the window stays when the answer is no");
 }
 
+
+// The region window as the routines open it: full screen at the top left,
+// showing a picture through the canvas (channels in order, repainted where
+// a line is drawn), a crosshair over it, a drag reported in the canvas's
+// pixels, and Esc closing it.
+void RegionChecks(X11Platform& os) {
+    const int width = os.ScreenWidth(), height = os.ScreenHeight();
+    platform::Canvas* canvas = nullptr;
+    platform::Point down{-1, -1}, up{-1, -1}, moved{-1, -1};
+    bool released = false, destroyed = false;
+    platform::Window& window = os.LoadWindow(ui::RegionWindowLayout(), [&](platform::Window& w) {
+        w.SetLeft(0);
+        w.SetTop(0);
+        w.SetHeight(height);
+        w.SetWidth(width);
+        canvas = dynamic_cast<platform::Canvas*>(w.FindUnit("画板1"));
+        canvas->SetWidth(w.Width());
+        canvas->SetHeight(w.Height());
+        canvas->SetBackground(Bands(width, height));
+        canvas->onMouseDown = [&](int32_t x, int32_t y, int32_t) { down = {x, y}; };
+        canvas->onMouseMove = [&](int32_t x, int32_t y, int32_t) { moved = {x, y}; };
+        canvas->onMouseUp = [&](int32_t x, int32_t y, int32_t) {
+            up = {x, y};
+            released = true;
+        };
+        w.onDestroying = [&] { destroyed = true; };
+    });
+    auto* top = reinterpret_cast<GtkWidget*>(window.Handle());
+    auto shown = [&](int x, int y, uint32_t colour) { return os.SnapshotScreen().at(x, y) == (0xFF000000u | colour); };
+    Check(PumpUntil(os, [&] {
+              return gtk_widget_get_mapped(top) && shown(2, 2, kBands[0]) && shown(width / 2, height / 2, kBands[1]) &&
+                     shown(width - 1, height - 1, kBands[2]);
+          }),
+          "the region window covers the screen and shows the canvas's picture, channels in order");
+    canvas->DrawLine(0, 3, width - 1, 3);
+    Check(PumpUntil(os, [&] { return shown(width / 2, 3, 0x000000) && shown(width / 2, 4, kBands[0]); }),
+          "a line drawn on the canvas is repainted, and only the line");
+
+    GdkWindow* canvas_window = gtk_widget_get_window(reinterpret_cast<GtkWidget*>(canvas->Handle()));
+    GdkCursor* cursor = canvas_window ? gdk_window_get_cursor(canvas_window) : nullptr;
+    Check(cursor && gdk_cursor_get_cursor_type(cursor) == GDK_CROSSHAIR, "the pointer over it is a crosshair");
+
+    std::system("xdotool mousemove 100 120 mousedown 1 mousemove 200 180 mousemove 301 251 mouseup 1");
+    Check(PumpUntil(os, [&] { return released; }) && down.x == 100 && down.y == 120 && moved.x == 301 &&
+              moved.y == 251 && up.x == 301 && up.y == 251,
+          "a drag arrives in the canvas's pixels: press, moves, release");
+
+    const std::string id = std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(top)));
+    std::system(("timeout 20 xdotool windowactivate --sync " + id + " >/dev/null 2>&1").c_str());
+    std::system("xdotool key Escape");
+    Check(PumpUntil(os, [&] { return destroyed; }), "Esc closes the region window");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -456,6 +510,7 @@ int main(int argc, char** argv) {
         LayoutChecks(os, window);
         HotKeyChecks(os, window, painter);
         EscapeChecks(os, window);
+        RegionChecks(os);
     }
     XCloseDisplay(painter);
     std::system(("rm -rf '" + dir + "'").c_str());
