@@ -15,7 +15,6 @@ from PIL import Image
 
 WINDOW = (0x2F, 0x6F, 0x73)
 BUTTON_BORDER = (0x1B, 0x4C, 0x4F)
-BUTTON_FOCUSED_BORDER = (0xF2, 0xB8, 0x4B)  # the unit with the keyboard focus
 BUTTON_FACE = ((0xFB, 0xFD, 0xFC), (0xDC, 0xEC, 0xEA))
 BUTTON_TEXT = (0x12, 0x39, 0x3B)
 COMBO_FACE = ((0xFF, 0xFF, 0xFF), (0xEA, 0xF4, 0xF2))
@@ -81,8 +80,7 @@ class Checker:
     def button(self, name, r):
         x, y, w, h = self.rect(r)
         edge = self.px(x, y + h // 2)
-        self.check(f"{name}: left border in the border colour (or the focused one)",
-                   near(edge, BUTTON_BORDER, 24) or near(edge, BUTTON_FOCUSED_BORDER, 24), self.colour(edge))
+        self.check(f"{name}: left border in the border colour", near(edge, BUTTON_BORDER, 24), self.colour(edge))
         face = self.px(x + max(3, w // 12), y + h // 2)
         self.check(f"{name}: face from the gradient", between(face, *BUTTON_FACE), self.colour(face))
         inner = (r[0] + 3, r[1] + 3, r[2] - 6, r[3] - 6)
