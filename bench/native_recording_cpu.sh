@@ -128,16 +128,17 @@ measure() {
 }
 
 # report NAME CPU_START CPU_STOP CPU_SAVED GIF: one line, and the GIF checked.
-declare -A total
+declare -A total per_tick
 undecodable=0
 report() {
     local name=$1 gif=$5 summary ticks_seen
     summary=$(/usr/bin/python3 "$root/bench/gif_summary.py" "$gif" 2>&1)
     ticks_seen=$(/usr/bin/python3 "$root/bench/gif_summary.py" --ticks 10 "$gif" 2>/dev/null || echo 0)
     total[$name]=$(awk -v a="$2" -v c="$4" 'BEGIN { printf "%.2f", c - a }')
+    per_tick[$name]=$(awk -v a="$2" -v c="$4" -v t="$ticks_seen" 'BEGIN { printf "%.2f", (t > 0 ? 1000 * (c - a) / t : 0) }')
     awk -v n="$name" -v a="$2" -v b="$3" -v c="$4" -v t="$ticks_seen" -v s="$summary" \
         'BEGIN { printf "  %-7s %6.2f s CPU (%.2f recording, %.2f stop and save); %d ticks of 100 ms, %.1f ms a tick\n",
-                 n, c - a, b - a, c - b, t, t > 0 ? 1000 * (c - a) / t : 0
+                 n, c - a, b - a, c - b, t, (t > 0 ? 1000 * (c - a) / t : 0)
                  printf "    GIF: %s\n", s }'
     if ffmpeg_decodes "$gif"; then
         echo "    ffmpeg decodes it"
@@ -197,8 +198,11 @@ busiest_threads "$ARTIFACTS/native-threads-before" "$ARTIFACTS/native-threads-af
     "$(/usr/bin/python3 "$root/bench/gif_summary.py" --ticks 10 "$ARTIFACTS/native.gif" 2>/dev/null || echo 0)"
 report wine "${wine_line[@]}" "$ARTIFACTS/wine.gif"
 report byzanz 0 "$byzanz_cpu" "$byzanz_cpu" "$ARTIFACTS/byzanz.gif"
-awk -v n="${total[native]}" -v w="${total[wine]}" -v b="${total[byzanz]}" 'BEGIN {
-    if (w > 0) printf "  native / wine:   %.2f (goal at most 0.5)\n", n / w
-    if (b > 0) printf "  native / byzanz: %.2f (goal at most 1.0)\n", n / b
+# A loaded machine makes a program miss ticks (Wine's timer messages
+# coalesce): the CPU per tick compares the work done, the total the cost.
+awk -v n="${total[native]}" -v w="${total[wine]}" -v b="${total[byzanz]}" \
+    -v tn="${per_tick[native]}" -v tw="${per_tick[wine]}" -v tb="${per_tick[byzanz]}" 'BEGIN {
+    if (w > 0 && tw > 0) printf "  native / wine:   %.2f of the CPU, %.2f per tick (goal at most 0.5)\n", n / w, tn / tw
+    if (b > 0 && tb > 0) printf "  native / byzanz: %.2f of the CPU, %.2f per tick (goal at most 1.0)\n", n / b, tn / tb
 }'
 [ "$undecodable" -eq 0 ]
