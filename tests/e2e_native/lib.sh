@@ -11,7 +11,6 @@
 WM_PID=""
 # Skin 13, the start-up skin (skinlib/themes/13-teal-lake.theme).
 SKIN_WINDOW='#2F6F73'
-SKIN_BUTTON_BORDER='#1B4C4F'
 
 fail() {
     echo "FAIL: $*" >&2

@@ -24,6 +24,7 @@ E2E_TEMPS+=("$root")
 dpkg -x "$deb" "$root"
 chmod 755 "$root"
 chmod -R a-w "$root/usr"
+trap 'chmod -R u+w "$root"; e2e_cleanup' EXIT
 check "the unpacked program runs on this machine's libraries" test -z "$(ldd "$root/usr/bin/tovrik" | grep 'not found')"
 # The program runs as a user of its own (nobody when the test runs as root,
 # who could write anywhere), with a home of its own.
