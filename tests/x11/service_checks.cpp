@@ -145,6 +145,9 @@ void FileChecks(X11Platform& os, const std::string& dir) {
     Check(os.WriteBytes(file + ".new", {'n'}) && os.MoveFileOver(file + ".new", file) &&
               os.ReadBytes(file) == platform::Bytes{'n'},
           "a file is moved over another");
+    char exe[4096] = {};
+    const std::string self(exe, size_t(std::max<ssize_t>(0, readlink("/proc/self/exe", exe, sizeof exe - 1))));
+    Check(os.RunDir() == self.substr(0, self.rfind('/')), "the run folder is the executable's, where it may write");
     setenv("TMPDIR", (dir + "/").c_str(), 1);
     Check(os.TempDirectory() == dir, "the temporary folder is $TMPDIR");
     unsetenv("TMPDIR");
