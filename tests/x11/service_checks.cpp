@@ -465,7 +465,7 @@ gboolean ActOnDialog(gpointer data) {
 }
 
 // The question with three answers as a user gives them: 是 and 否 by their
-// access keys, anything that closes it otherwise is Cancel. Messages show
+// access keys, 是 by Enter, anything that closes it otherwise is Cancel. Messages show
 // the icon their style asks for.
 void DialogChecks(X11Platform& os) {
     const struct {
@@ -475,6 +475,7 @@ void DialogChecks(X11Platform& os) {
     } answers[] = {
         {"alt+y", platform::Answer::Yes, "Alt+Y answers 是"},
         {"alt+n", platform::Answer::No, "Alt+N answers 否"},
+        {"Return", platform::Answer::Yes, "Enter answers 是, the first button"},
         {"Escape", platform::Answer::Cancel, "Esc answers 取消"},
         {"alt+F4", platform::Answer::Cancel, "closing the box answers 取消"},
     };
