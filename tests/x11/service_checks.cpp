@@ -423,7 +423,8 @@ void HotKeyChecks(X11Platform& os, platform::Window& window, Display* painter) {
     waitpid(xterm, nullptr, 0);
 }
 
-// Esc asks the routines whether the window may close, as on Windows.
+// Esc asks the routines whether the window may close, as on Windows, and
+// Alt with an access key clicks its button.
 void EscapeChecks(X11Platform& os, platform::Window& window) {
     int asked = 0;
     window.onCloseRequested = [&] {
@@ -437,6 +438,21 @@ void EscapeChecks(X11Platform& os, platform::Window& window) {
     std::system("xdotool key Escape");
     Check(PumpUntil(os, [&] { return asked == 1; }) && gtk_widget_get_visible(top),
           "Esc asks to close, and the window stays when the answer is no");
+
+    // Access keys: Alt and the letter after '&' click the button.
+    const struct {
+        const char* unit;
+        const char* keys;
+    } access_keys[] = {{"按钮选择区域", "alt+x"}, {"按钮保存", "alt+s"}, {"按钮打开目录", "alt+o"}};
+    for (const auto& c : access_keys) {
+        auto* button = dynamic_cast<platform::Button*>(window.FindUnit(c.unit));
+        int clicks = 0;
+        button->onClick = [&] { ++clicks; };
+        std::system((std::string("xdotool key ") + c.keys).c_str());
+        Check(PumpUntil(os, [&] { return clicks == 1; }) && button->Caption().find("(&") != std::string::npos,
+              std::string(c.keys) + " clicks " + button->Caption() + ", whose caption keeps its '&'");
+        button->onClick = nullptr;
+    }
 }
 
 
