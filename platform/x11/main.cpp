@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 // After our headers: Xlib's macros (None) would clash with their names.
 #include <X11/Xlib.h>
@@ -32,19 +33,36 @@ const char kNoXServer[] =
     std::exit(2);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// GTK on the X11 display; false when there is none.
+bool OpenX11Display(int& argc, char**& argv) {
     Display* probe = XOpenDisplay(nullptr);
-    if (!probe) NoXServer();
+    if (!probe) return false;
     XCloseDisplay(probe);
     gdk_set_allowed_backends("x11");
+    // Canvases show the screen's own pixels, and the layout scales itself by
+    // the screen's dpi, as on Windows: GDK's whole-window scaling (a HiDPI
+    // session's factor 2) would double both again. GDK reads it when it
+    // opens the display; programs we start get the user's own setting.
+    const char* scale = std::getenv("GDK_SCALE");
+    const std::string user_scale = scale ? scale : "";
+    g_setenv("GDK_SCALE", "1", TRUE);
     // GDK titles its hidden client-leader window with the application's
     // name, by default the program's: "tovrik", the main window's title.
     // Left untitled, it is never taken for the main window by whoever looks
     // windows up by title.
     g_set_application_name("");
-    if (!gtk_init_check(&argc, &argv)) NoXServer();
+    const bool opened = gtk_init_check(&argc, &argv);
+    if (scale)
+        g_setenv("GDK_SCALE", user_scale.c_str(), TRUE);
+    else
+        g_unsetenv("GDK_SCALE");
+    return opened;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!OpenX11Display(argc, argv)) NoXServer();
     // Static: the routines keep references to it until the process ends.
     static platform::x11::X11Platform os;
     program::RunProgram(os);

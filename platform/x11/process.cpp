@@ -44,6 +44,27 @@ bool MakeFolders(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The executable's folder, or where the user's data go when that folder
+// cannot be written (an installed package).
+std::string FindRunDir() {
+    char exe[PATH_MAX + 1];
+    const ssize_t n = readlink("/proc/self/exe", exe, PATH_MAX);
+    std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+    const size_t slash = dir.rfind('/');
+    dir.resize(slash == std::string::npos ? 0 : slash);
+    if (!dir.empty() && access(dir.c_str(), W_OK) == 0) return dir;
+    // Installed where the user may not write: the program's folder among
+    // the user's data.
+    std::string data;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+        data = xdg;
+    else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        data = std::string(home) + "/.local/share";
+    if (data.empty()) return dir;
+    const std::string own = data + "/tovrik";
+    return MakeFolders(own) ? own : dir;
+}
+
 }  // namespace
 
 X11Platform::X11Platform()
@@ -128,22 +149,8 @@ void X11Platform::EndProgram(int exit_code) {
 }
 
 std::string X11Platform::RunDir() const {
-    char exe[PATH_MAX + 1];
-    const ssize_t n = readlink("/proc/self/exe", exe, PATH_MAX);
-    std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
-    const size_t slash = dir.rfind('/');
-    dir.resize(slash == std::string::npos ? 0 : slash);
-    if (!dir.empty() && access(dir.c_str(), W_OK) == 0) return dir;
-    // Installed where the user may not write: the program's folder among
-    // the user's data.
-    std::string data;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
-        data = xdg;
-    else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        data = std::string(home) + "/.local/share";
-    if (data.empty()) return dir;
-    const std::string own = data + "/tovrik";
-    return MakeFolders(own) ? own : dir;
+    if (run_dir_.empty()) run_dir_ = FindRunDir();
+    return run_dir_;
 }
 
 void X11Platform::SetForegroundWindow(WindowHandle handle) {

@@ -34,28 +34,37 @@ GtkMessageType TypeOf(uint32_t style) {
     }
 }
 
+// The buttons of the style, the first of them the default (Enter), as in
+// Windows' message box.
 void AddButtons(GtkDialog* dialog, uint32_t style) {
+    int first = GTK_RESPONSE_OK;
     switch (style & kButtonsMask) {
         case kOkCancel:
             gtk_dialog_add_buttons(dialog, "确定", GTK_RESPONSE_OK, "取消", GTK_RESPONSE_CANCEL, nullptr);
             break;
         case kAbortRetryIgnore:
             gtk_dialog_add_buttons(dialog, "中止(_A)", 1, "重试(_R)", 2, "忽略(_I)", 3, nullptr);
+            first = 1;
             break;
         case kYesNoCancel:
             gtk_dialog_add_buttons(dialog, "是(_Y)", GTK_RESPONSE_YES, "否(_N)", GTK_RESPONSE_NO, "取消",
                                    GTK_RESPONSE_CANCEL, nullptr);
+            first = GTK_RESPONSE_YES;
             break;
         case kYesNo:
             gtk_dialog_add_buttons(dialog, "是(_Y)", GTK_RESPONSE_YES, "否(_N)", GTK_RESPONSE_NO, nullptr);
+            first = GTK_RESPONSE_YES;
             break;
         case kRetryCancel:
             gtk_dialog_add_buttons(dialog, "重试(_R)", 2, "取消", GTK_RESPONSE_CANCEL, nullptr);
+            first = 2;
             break;
         default:
             gtk_dialog_add_button(dialog, "确定", GTK_RESPONSE_OK);
             break;
     }
+    gtk_dialog_set_default_response(dialog, first);
+    if (GtkWidget* button = gtk_dialog_get_widget_for_response(dialog, first)) gtk_widget_grab_focus(button);
 }
 
 int RunMessageDialog(GtkWindow* parent, const std::string& text, const std::string& title, GtkMessageType type,

@@ -214,6 +214,7 @@ private:
     std::vector<std::unique_ptr<GtkWindowed>> windows_;
     std::vector<std::unique_ptr<GtkWindowed>> retired_;
     std::vector<std::function<void()>> cleanups_;
+    mutable std::string run_dir_;  // found at the first call
     struct HotKey {
         WindowHandle owner;
         Label* receiver;

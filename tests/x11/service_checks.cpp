@@ -4,7 +4,8 @@
 // screen snapshot against what another client drew and what ImageMagick
 // reads, the pointer, F2 from a focused xterm, a grab another client holds,
 // the main window's units at their layout rectangles, Esc, and the region
-// window's canvas, pointer and drag. Prints one line per check and a closing
+// window's canvas, pointer and drag, the question with three answers and
+// message boxes. Prints one line per check and a closing
 // "N passed, N failed"; exits non-zero on any failure, 77 when there is no
 // display.
 #include <fcntl.h>
@@ -144,6 +145,9 @@ void FileChecks(X11Platform& os, const std::string& dir) {
     Check(os.WriteBytes(file + ".new", {'n'}) && os.MoveFileOver(file + ".new", file) &&
               os.ReadBytes(file) == platform::Bytes{'n'},
           "a file is moved over another");
+    char exe[4096] = {};
+    const std::string self(exe, size_t(std::max<ssize_t>(0, readlink("/proc/self/exe", exe, sizeof exe - 1))));
+    Check(os.RunDir() == self.substr(0, self.rfind('/')), "the run folder is the executable's, where it may write");
     setenv("TMPDIR", (dir + "/").c_str(), 1);
     Check(os.TempDirectory() == dir, "the temporary folder is $TMPDIR");
     unsetenv("TMPDIR");
@@ -419,7 +423,8 @@ void HotKeyChecks(X11Platform& os, platform::Window& window, Display* painter) {
     waitpid(xterm, nullptr, 0);
 }
 
-// Esc asks the routines whether the window may close, as on Windows.
+// Esc asks the routines whether the window may close, as on Windows, and
+// Alt with an access key clicks its button.
 void EscapeChecks(X11Platform& os, platform::Window& window) {
     int asked = 0;
     window.onCloseRequested = [&] {
@@ -433,8 +438,92 @@ void EscapeChecks(X11Platform& os, platform::Window& window) {
     std::system("xdotool key Escape");
     Check(PumpUntil(os, [&] { return asked == 1; }) && gtk_widget_get_visible(top),
           "Esc asks to close, and the window stays when the answer is no");
+
+    // Access keys: Alt and the letter after '&' click the button.
+    const struct {
+        const char* unit;
+        const char* keys;
+    } access_keys[] = {{"按钮选择区域", "alt+x"}, {"按钮保存", "alt+s"}, {"按钮打开目录", "alt+o"}};
+    for (const auto& c : access_keys) {
+        auto* button = dynamic_cast<platform::Button*>(window.FindUnit(c.unit));
+        int clicks = 0;
+        button->onClick = [&] { ++clicks; };
+        std::system((std::string("xdotool key ") + c.keys).c_str());
+        Check(PumpUntil(os, [&] { return clicks == 1; }) && button->Caption().find("(&") != std::string::npos,
+              std::string(c.keys) + " clicks " + button->Caption() + ", whose caption keeps its '&'");
+        button->onClick = nullptr;
+    }
 }
 
+
+// While a modal dialog runs its own loop: once the dialog of that title is
+// the active window, `act` is called with it (keys are then sent to it).
+struct DialogAction {
+    std::string title;
+    std::function<void(GtkWindow*)> act;
+    bool done = false;
+};
+
+gboolean ActOnDialog(gpointer data) {
+    auto* action = static_cast<DialogAction*>(data);
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        GtkWindow* window = GTK_WINDOW(item->data);
+        const char* title = gtk_window_get_title(window);
+        if (!action->done && GTK_IS_DIALOG(window) && title && action->title == title &&
+            gtk_window_is_active(window)) {
+            action->done = true;
+            action->act(window);
+        }
+    }
+    g_list_free(windows);
+    return action->done ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+// The question with three answers as a user gives them: 是 and 否 by their
+// access keys, 是 by Enter, anything that closes it otherwise is Cancel. Messages show
+// the icon their style asks for.
+void DialogChecks(X11Platform& os) {
+    const struct {
+        const char* keys;
+        platform::Answer answer;
+        const char* what;
+    } answers[] = {
+        {"alt+y", platform::Answer::Yes, "Alt+Y answers 是"},
+        {"alt+n", platform::Answer::No, "Alt+N answers 否"},
+        {"Return", platform::Answer::Yes, "Enter answers 是, the first button"},
+        {"Escape", platform::Answer::Cancel, "Esc answers 取消"},
+        {"alt+F4", platform::Answer::Cancel, "closing the box answers 取消"},
+    };
+    for (const auto& c : answers) {
+        DialogAction action{"问题", [&](GtkWindow*) { std::system((std::string("xdotool key ") + c.keys).c_str()); }};
+        const guint source = g_timeout_add(50, ActOnDialog, &action);
+        const platform::Answer answer = os.AskYesNoCancel("保存吗？", "问题");
+        if (!action.done) g_source_remove(source);
+        Check(action.done && answer == c.answer, c.what);
+    }
+    const struct {
+        uint32_t style;
+        GtkMessageType type;
+    } messages[] = {{0x10, GTK_MESSAGE_ERROR}, {0x30, GTK_MESSAGE_WARNING}, {0x40, GTK_MESSAGE_INFO}};
+    for (const auto& c : messages) {
+        GtkMessageType shown = GTK_MESSAGE_OTHER;
+        std::string text;
+        DialogAction action{"通知", [&](GtkWindow* dialog) {
+                                g_object_get(dialog, "message-type", &shown, nullptr);
+                                gchar* primary = nullptr;
+                                g_object_get(dialog, "text", &primary, nullptr);
+                                text = primary ? primary : "";
+                                g_free(primary);
+                                std::system("xdotool key Return");
+                            }};
+        const guint source = g_timeout_add(50, ActOnDialog, &action);
+        os.ShowMessage("第一行\r\n第二行", c.style, "通知");
+        if (!action.done) g_source_remove(source);
+        Check(action.done && shown == c.type && text == "第一行\n第二行",
+              "a message of style " + std::to_string(c.style) + " shows its icon and its lines; Enter closes it");
+    }
+}
 
 // The region window as the routines open it: full screen at the top left,
 // showing a picture through the canvas (channels in order, repainted where
@@ -511,6 +600,7 @@ int main(int argc, char** argv) {
         HotKeyChecks(os, window, painter);
         EscapeChecks(os, window);
         RegionChecks(os);
+        DialogChecks(os);
     }
     XCloseDisplay(painter);
     std::system(("rm -rf '" + dir + "'").c_str());
