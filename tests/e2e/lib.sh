@@ -59,9 +59,11 @@ e2e_begin() {
     start_wine
 }
 
+# start_xvfb WIDTHxHEIGHT: the first free display of E2E_DISPLAYS (default
+# 50 to 99), so that sessions sharing a machine can keep to their own.
 start_xvfb() {
     local size=$1 n
-    for n in $(seq 50 99); do
+    for n in ${E2E_DISPLAYS:-$(seq 50 99)}; do
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
         Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
         XVFB_PID=$!

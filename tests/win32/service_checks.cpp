@@ -1,11 +1,14 @@
 // Windows-side checks of the Win32 backend's services, run under Wine:
-// files under Chinese names, code page 936, JPEG through WIC, the screen
-// snapshot, and the encoder saving over an existing file. Prints one line per
-// check and a closing "N passed, N failed"; exits non-zero on any failure.
+// files under Chinese names, code page 936, UTF-8 as the system converts it,
+// JPEG through WIC, the screen snapshot, and the encoder saving over an
+// existing file. Prints one line per check and a closing "N passed,
+// N failed"; exits non-zero on any failure.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "base/utf.h"
 #include "gif/gif_encoder.h"
 #include "gif/memory_file.h"
 #include "image/bmp.h"
@@ -64,6 +67,58 @@ void CodePage(platform::win32::Win32Platform& os) {
     Check(os.FromCodePage936("D:\\\xC2\xBC\xCF\xF3") == std::string("D:\\录象"), "code page 936 back to text");
     Check(!os.ToCodePage936("Видео \xF0\x9F\x98\x80"), "text outside code page 936 is refused, not replaced");
     Check(!os.FromCodePage936("\xFF\xFF"), "invalid code page 936 bytes are refused");
+}
+
+// Runs of U+FFFD as one: where an ill-formed part ends is not settled
+// between systems (Wine takes an overlong form's lead and second byte as one
+// part, the Unicode standard each byte), what the text around it becomes is.
+std::wstring OneReplacementPerRun(std::wstring text) {
+    text.erase(std::unique(text.begin(), text.end(), [](wchar_t a, wchar_t b) { return a == 0xFFFD && b == 0xFFFD; }),
+               text.end());
+    return text;
+}
+
+// The program's own UTF-8/UTF-16 converter against the system's, on
+// well-formed text and on each kind of ill-formed input.
+void Utf() {
+    struct Utf8Case {
+        std::string bytes;
+        bool parts_agreed;  // the number of U+FFFD too
+    };
+    const Utf8Case utf8_cases[] = {
+        {"", true}, {"D:\\录象\\配置.ini", true}, {"a\U0001F600b\U0010FFFF", true},
+        {"\x80", true}, {"x\xE4", true}, {"\xE4\xB8" "A", true}, {"\xC0\xAF", true}, {"\xF5\xFE\xFF", true},
+        {"a\xF1\x80\x80\xE1\x80\xC2" "b\x80" "c\x80\xBF" "d", true},
+        {"\xE0\x80\xAF", false}, {"\xF0\x8F\xBF\xBF", false}, {"\xED\xA0\x80", false},
+        {"\xF4\x90\x80\x80" "z", false},
+    };
+    bool same = true;
+    for (const Utf8Case& c : utf8_cases) {
+        const std::string& utf8 = c.bytes;
+        const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+        std::wstring system(size_t(std::max(n, 0)), L'\0');
+        if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), &system[0], n);
+        const std::u16string units = base::Utf8ToUtf16(utf8);
+        const std::wstring ours(units.begin(), units.end());
+        if (c.parts_agreed ? ours != system : OneReplacementPerRun(ours) != OneReplacementPerRun(system)) {
+            same = false;
+            std::printf("UTF-8 to UTF-16 differs for %zu bytes beginning %02x: system %d units, ours %zu\n",
+                        utf8.size(), utf8.empty() ? 0 : unsigned(uint8_t(utf8[0])), n, ours.size());
+        }
+    }
+    Check(same, "UTF-8 to UTF-16 as the system converts it, ill-formed input included");
+    const std::wstring utf16_cases[] = {L"", L"路径", L"a\xD83D\xDE00", L"a\xD83D", L"\xDE00" L"b", L"\xD83D\xD83D\xDE00"};
+    same = true;
+    for (const std::wstring& wide : utf16_cases) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+        std::string system(size_t(std::max(n, 0)), '\0');
+        if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), &system[0], n, nullptr, nullptr);
+        if (base::Utf16ToUtf8Replacing(std::u16string(wide.begin(), wide.end())) != system) {
+            same = false;
+            std::printf("UTF-16 to UTF-8 differs for %zu units\n", wide.size());
+        }
+    }
+    Check(same, "UTF-16 to UTF-8 as the system converts it, unpaired surrogates included");
 }
 
 void Jpeg(platform::win32::Win32Platform& os, const std::string& dir) {
@@ -178,6 +233,7 @@ int main() {
     const std::string dir = os.RunDir() + "\\检查-数据";
     Files(os, dir);
     CodePage(os);
+    Utf();
     Jpeg(os, dir);
     Snapshot(os);
     SnapshotRows(os);
