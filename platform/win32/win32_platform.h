@@ -10,7 +10,8 @@
 //    names, files moved into place in one step: held_files.cpp;
 //  - message boxes, the folder picker, showing a folder: shell.cpp;
 //  - BMP to JPEG and image decoding through WIC: images.cpp;
-//  - UTF-8 <-> UTF-16 and the last-error note: text.*;
+//  - UTF-8 <-> UTF-16 for the W functions (base/utf.h underneath) and the
+//    last-error note: text.*;
 //  - the skin library call: shell.cpp.
 #include <windows.h>
 
