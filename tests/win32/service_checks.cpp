@@ -171,8 +171,29 @@ void SnapshotRows(platform::win32::Win32Platform& os) {
     }
     const image::Picture& shot = os.SnapshotScreen();
     const bool sized = shot.width == width && shot.height == height && height > 32;
-    Check(sized && shot.at(width / 2, 4) == 0xFFFF0000u && shot.at(width / 2, height - 4) != 0xFFFF0000u,
+    const image::Picture whole = shot;
+    Check(sized && whole.at(width / 2, 4) == 0xFFFF0000u && whole.at(width / 2, height - 4) != 0xFFFF0000u,
           "the snapshot's first rows are the top of the screen, opaque");
+
+    // A part of the screen across the band's lower edge, one partly off the
+    // screen, one wholly off it.
+    struct Area {
+        image::Rect asked, expected;
+    };
+    bool parts_match = sized;
+    for (const Area& a : {Area{{width / 2 - 8, 8, 16, 16}, {width / 2 - 8, 8, 16, 16}},
+                          Area{{width - 8, height - 6, 20, 20}, {width - 8, height - 6, 8, 6}},
+                          Area{{-40, 10, 30, 30}, {0, 0, width, height}}}) {
+        image::Rect taken;
+        const image::Picture& part = os.SnapshotScreenArea(a.asked, taken);
+        bool same = taken == a.expected && part.width == taken.width && part.height == taken.height;
+        for (int y = 0; same && y < part.height; ++y)
+            for (int x = 0; same && x < part.width; ++x) same = part.at(x, y) == whole.at(taken.left + x, taken.top + y);
+        if (!same) std::printf("area at %d,%d of %dx%d: taken %d,%d of %dx%d\n", a.asked.left, a.asked.top,
+                               a.asked.width, a.asked.height, taken.left, taken.top, taken.width, taken.height);
+        parts_match = parts_match && same;
+    }
+    Check(parts_match, "a snapshot of a part of the screen is that part of the whole snapshot");
     DestroyWindow(band);
     DeleteObject(band_class.hbrBackground);
 }
