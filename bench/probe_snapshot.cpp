@@ -47,7 +47,7 @@ bool Time(const char* what, const std::function<bool()>& call) {
 }
 
 // A BitBlt of the screen's top left width x height into a DIB section of
-// that size, as the snapshot makes it, without the copy into a picture.
+// that size, in one call or in bands, without the copy into a picture.
 class BareBlt {
 public:
     BareBlt(int width, int height) : width_(width), height_(height), band_(height) {

@@ -43,7 +43,15 @@ image::Picture& Win32Platform::SnapshotScreenArea(const image::Rect& area, image
 }
 
 bool Win32Platform::CaptureScreen(const image::Rect& part) {
-    const int width = part.width, height = part.height;
+    // In bands of at most kBandBytes, through a DIB section of one band:
+    // under Wine each BitBlt from the screen is one X image in a buffer of
+    // its own, and a buffer as large as a screen is mapped afresh and
+    // faulted in at every call. A 1920 x 1080 screen in one call costs about
+    // twice the CPU of the same pixels in bands, in this process and in the
+    // X server (bench/probe_snapshot.cpp); and a band is still in the cache
+    // when it is copied into the picture.
+    const int width = part.width;
+    const int height = std::min(part.height, std::max(1, int(kBandBytes / (size_t(width) * 4))));
     BITMAPINFOHEADER header{};
     header.biSize = sizeof header;
     header.biWidth = width;
@@ -59,7 +67,7 @@ bool Win32Platform::CaptureScreen(const image::Rect& part) {
         NoteLastError("GetDC");
         return false;
     }
-    // One DIB section for as long as the screen keeps its size.
+    // One DIB section for as long as the part keeps its size.
     if (!snapshot_bitmap_ || snapshot_width_ != width || snapshot_height_ != height) {
         if (snapshot_bitmap_) DeleteObject(snapshot_bitmap_);
         snapshot_bits_ = nullptr;
@@ -76,23 +84,18 @@ bool Win32Platform::CaptureScreen(const image::Rect& part) {
     }
     HDC memory = CreateCompatibleDC(screen);
     HGDIOBJ old = SelectObject(memory, snapshot_bitmap_);
-    // In bands of at most kBandBytes: under Wine each BitBlt from the screen
-    // is one X image in a buffer of its own, and a buffer that large is
-    // mapped afresh and faulted in at every call. A 1920 x 1080 screen in
-    // one call costs about twice the CPU of the same pixels in bands, in
-    // this process and in the X server (bench/probe_snapshot.cpp).
-    const int band_rows = std::max(1, int(kBandBytes / (size_t(width) * 4)));
+    snapshot_.Reshape(part.width, part.height);
     BOOL copied = TRUE;
-    for (int top = 0; copied && top < height; top += band_rows) {
-        const int rows = std::min(band_rows, height - top);
-        copied = BitBlt(memory, 0, top, width, rows, screen, part.left, part.top + top, SRCCOPY | CAPTUREBLT);
+    for (int top = 0; copied && top < part.height; top += height) {
+        const int rows = std::min(height, part.height - top);
+        copied = BitBlt(memory, 0, 0, width, rows, screen, part.left, part.top + top, SRCCOPY | CAPTUREBLT);
+        GdiFlush();  // the bits are read next
+        if (copied) image::CopyOpaqueRows(static_cast<const uint32_t*>(snapshot_bits_), rows, snapshot_, top);
     }
     if (!copied) NoteLastError("BitBlt");
     SelectObject(memory, old);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-    GdiFlush();
-    if (copied) image::CopyOpaque(static_cast<const uint32_t*>(snapshot_bits_), width, height, snapshot_);
     return copied;
 }
 

@@ -212,9 +212,9 @@ private:
     std::map<int32_t, HotKey> hot_keys_;
     int32_t next_hot_key_ = 1;
 
-    // Screen snapshots reuse one DIB section while the part of the screen
-    // they show keeps its size, and the picture they are copied into (see
-    // SnapshotScreen).
+    // Screen snapshots reuse one DIB section of one band (see CaptureScreen)
+    // while the part of the screen they show keeps its size, and the picture
+    // the bands are copied into (see SnapshotScreen).
     HBITMAP snapshot_bitmap_ = nullptr;
     void* snapshot_bits_ = nullptr;
     int snapshot_width_ = 0, snapshot_height_ = 0;

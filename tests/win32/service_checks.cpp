@@ -164,6 +164,12 @@ void SnapshotRows(platform::win32::Win32Platform& os) {
     HWND band = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, band_class.lpszClassName, L"", WS_POPUP | WS_VISIBLE,
                                 0, 0, width, 16, nullptr, nullptr, band_class.hInstance, nullptr);
     UpdateWindow(band);
+    // A second red band further down, over the rows where the screen's read
+    // in pieces has its seams: each of its rows must land where it belongs.
+    constexpr int kLowTop = 37, kLowRows = 90;
+    HWND low = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, band_class.lpszClassName, L"", WS_POPUP | WS_VISIBLE,
+                               width / 4, kLowTop, width / 2, kLowRows, nullptr, nullptr, band_class.hInstance, nullptr);
+    UpdateWindow(low);
     for (int i = 0; i < 20; ++i) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
@@ -174,6 +180,13 @@ void SnapshotRows(platform::win32::Win32Platform& os) {
     const image::Picture whole = shot;
     Check(sized && whole.at(width / 2, 4) == 0xFFFF0000u && whole.at(width / 2, height - 4) != 0xFFFF0000u,
           "the snapshot's first rows are the top of the screen, opaque");
+    bool rows_in_place = sized && height > kLowTop + kLowRows + 16;
+    for (int y = 17; rows_in_place && y < kLowTop + kLowRows + 16; ++y) {
+        const bool in_low = y >= kLowTop && y < kLowTop + kLowRows;
+        rows_in_place = (whole.at(width / 2, y) == 0xFFFF0000u) == in_low &&
+                        (whole.at(width / 4 - 1, y) == 0xFFFF0000u) == false;
+    }
+    Check(rows_in_place, "every row of the snapshot comes from its own row of the screen");
 
     // A part of the screen across the band's lower edge, one partly off the
     // screen, one wholly off it.
@@ -194,6 +207,7 @@ void SnapshotRows(platform::win32::Win32Platform& os) {
         parts_match = parts_match && same;
     }
     Check(parts_match, "a snapshot of a part of the screen is that part of the whole snapshot");
+    DestroyWindow(low);
     DestroyWindow(band);
     DeleteObject(band_class.hbrBackground);
 }
