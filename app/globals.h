@@ -28,7 +28,8 @@ struct Globals {
     std::unique_ptr<gif::GifFrameInfo> GifFrameInfo;
 
     int32_t pendingDelay = 0;         // hundredths of a second
-    image::Picture lastSnapshot;      // the screen behind the last appended frame
+    image::Picture lastSnapshot;      // the screen behind the last appended frame (its part lastSnapshotArea)
+    image::Rect lastSnapshotArea;     // the part of the screen that lastSnapshot shows
     int32_t lastPointerX = 0, lastPointerY = 0;
     bool isDragging = false;
     int32_t dragAnchorX = 0, dragAnchorY = 0;  // the press point; CaptureRegion changes only at the release

@@ -2,7 +2,7 @@
 
 #include "app/ini_text.h"
 #include "app/storage_path.h"
-#include "app/utf16.h"
+#include "base/utf.h"
 
 namespace app {
 namespace {
@@ -27,7 +27,7 @@ std::optional<std::string> FileBytes(Globals& g) {
 
 std::optional<std::string> ItemIn(Globals& g, const std::string& bytes) {
     if (IsUtf16(bytes)) {
-        auto text = Utf16leToUtf8(bytes.substr(2));
+        auto text = base::Utf16leToUtf8(bytes.substr(2));
         return text ? FindIniValue(*text, kSection, kKey) : std::nullopt;
     }
     auto key = g.os.ToCodePage936(kKey);
@@ -42,10 +42,10 @@ std::optional<std::string> WithItem(Globals& g, const std::string& bytes, const 
     if (!IsUtf16(bytes) && key && encoded) return SetIniValue(bytes, kSection, *key, *encoded);
     // Unicode file: the existing lines are carried over unchanged in meaning.
     std::optional<std::string> text;
-    if (IsUtf16(bytes)) text = Utf16leToUtf8(bytes.substr(2));
+    if (IsUtf16(bytes)) text = base::Utf16leToUtf8(bytes.substr(2));
     else text = g.os.FromCodePage936(bytes);
     if (!text) return std::nullopt;
-    return kUtf16Bom + Utf8ToUtf16le(SetIniValue(*text, kSection, kKey, value));
+    return kUtf16Bom + base::Utf8ToUtf16le(SetIniValue(*text, kSection, kKey, value));
 }
 
 // Writes the bytes to a temporary file of their own beside the settings

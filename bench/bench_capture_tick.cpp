@@ -40,6 +40,12 @@ public:
         capture_ms += MsSince(start);
         return shot;
     }
+    image::Picture& SnapshotScreenArea(const image::Rect& area, image::Rect& taken) override {
+        const Clock::time_point start = Clock::now();
+        image::Picture& shot = fake::FakePlatform::SnapshotScreenArea(area, taken);
+        capture_ms += MsSince(start);
+        return shot;
+    }
 };
 
 image::Picture Desktop(int w, int h, int variant) {

@@ -72,7 +72,7 @@ Stages Round(const std::vector<std::vector<uint8_t>>& files) {
         if (canvas.size() != frame.pixels.size()) continue;  // one size per sequence
 
         t = Clock::now();
-        const gif::Rect rect = gif::ChangedRect(canvas.data(), after, frame.width, frame.height);
+        const image::Rect rect = gif::ChangedRect(canvas.data(), after, frame.width, frame.height);
         s.diff += Ms(t);
         if (rect.empty()) continue;
 

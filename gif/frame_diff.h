@@ -2,12 +2,12 @@
 // The rectangle in which a new frame differs from what is on screen.
 #include <cstdint>
 
+#include "image/rect.h"
+
 namespace gif {
 
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool empty() const { return w <= 0 || h <= 0; }
-};
+// The pixel rectangle of the canvases: left, top, width, height.
+using image::Rect;
 
 // Smallest rectangle holding every pixel where `before` and `after` differ;
 // empty when they are equal. Both are width x height, rows packed.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/little_endian.h"
+
 namespace gif {
 namespace {
 
@@ -60,11 +62,6 @@ void FindSubstitutes(const Quantizer& q, int entries, int tolerance, Substitutes
     }
 }
 
-void Put16(std::vector<uint8_t>& out, int v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
 }  // namespace
 
 int ColorTableBits(int entries) {
@@ -95,10 +92,10 @@ void FrameEncoder::WriteImage(Rect rect, const std::vector<uint32_t>* colors, in
     std::vector<uint8_t>& out = image.bytes;
     out.clear();
     out.push_back(0x2C);
-    Put16(out, rect.x);
-    Put16(out, rect.y);
-    Put16(out, rect.w);
-    Put16(out, rect.h);
+    base::AppendLe16(out, uint16_t(rect.left));
+    base::AppendLe16(out, uint16_t(rect.top));
+    base::AppendLe16(out, uint16_t(rect.width));
+    base::AppendLe16(out, uint16_t(rect.height));
     if (colors) {
         out.push_back(uint8_t(0x80 | (bits - 1)));  // local colour table, not interlaced
         for (int i = 0; i < (1 << bits); ++i) {
@@ -110,7 +107,7 @@ void FrameEncoder::WriteImage(Rect rect, const std::vector<uint32_t>* colors, in
     } else {
         out.push_back(0);
     }
-    lzw.Encode(indices, size_t(rect.w) * size_t(rect.h), MinCodeSize(1 << bits), out, subs, alternates);
+    lzw.Encode(indices, size_t(rect.width) * size_t(rect.height), MinCodeSize(1 << bits), out, subs, alternates);
 }
 
 void FrameEncoder::Index(const uint32_t* before, const uint32_t* after, int stride, Rect rect,
@@ -119,10 +116,10 @@ void FrameEncoder::Index(const uint32_t* before, const uint32_t* after, int stri
     uint8_t* out = indices_.data();
     uint32_t last = 0;
     uint8_t last_index = 0;
-    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
         const uint32_t* a = after + size_t(y) * stride;
         const uint32_t* b = before + size_t(y) * stride;
-        for (int x = rect.x; x < rect.x + rect.w; ++x) {
+        for (int x = rect.left; x < rect.left + rect.width; ++x) {
             if (keep == Keep::Changed && a[x] == b[x]) {
                 // An unchanged pixel may as well continue the run before it
                 // when that run's colour is its own: longer runs, fewer codes.
@@ -180,10 +177,10 @@ bool FrameEncoder::EncodeExact(const uint32_t* before, const uint32_t* after, in
     all_colors_.Clear();
     changed_colors_.Clear();
     any_same = false;
-    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
         const uint32_t* a = after + size_t(y) * stride;
         const uint32_t* b = before + size_t(y) * stride;
-        for (int x = rect.x; x < rect.x + rect.w; ++x) {
+        for (int x = rect.left; x < rect.left + rect.width; ++x) {
             if (a[x] != b[x]) {
                 changed_colors_.Add(a[x]);
             } else {
@@ -193,16 +190,16 @@ bool FrameEncoder::EncodeExact(const uint32_t* before, const uint32_t* after, in
         }
         // Too many colours either way: only whether a pixel stayed matters.
         if (changed_colors_.overflowed() && all_colors_.overflowed()) {
-            for (++y; y < rect.y + rect.h && !any_same; ++y) {
+            for (++y; y < rect.top + rect.height && !any_same; ++y) {
                 a = after + size_t(y) * stride;
                 b = before + size_t(y) * stride;
-                for (int x = rect.x; x < rect.x + rect.w && !any_same; ++x) any_same = a[x] == b[x];
+                for (int x = rect.left; x < rect.left + rect.width && !any_same; ++x) any_same = a[x] == b[x];
             }
             break;
         }
     }
 
-    indices_.resize(size_t(rect.w) * size_t(rect.h));
+    indices_.resize(size_t(rect.width) * size_t(rect.height));
     EncodedImage best;
     bool have_best = false;
     const ExactPalette* grow_global_by = nullptr;
@@ -338,16 +335,16 @@ void FrameEncoder::Quantize(const uint32_t* before, const uint32_t* after, int s
     // there do not shift from frame to frame.
     image.placed = placed;
     image.any_same = any_same;
-    image.indices.resize(size_t(rect.w) * size_t(rect.h));
+    image.indices.resize(size_t(rect.width) * size_t(rect.height));
     image.alternates.resize(image.indices.size());
     quantizer_.Clear();
     spans_.clear();
-    for (int y = rect.y; y < rect.y + rect.h; ++y) {
-        const size_t at = size_t(y) * stride + rect.x;
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+        const size_t at = size_t(y) * stride + rect.left;
         if (any_same) {
-            CountRow<true>(after + at, before + at, rect.w);
+            CountRow<true>(after + at, before + at, rect.width);
         } else {
-            CountRow<false>(after + at, before + at, rect.w);
+            CountRow<false>(after + at, before + at, rect.width);
         }
     }
     image.palette = quantizer_.Build(any_same ? 255 : 256);
@@ -356,16 +353,17 @@ void FrameEncoder::Quantize(const uint32_t* before, const uint32_t* after, int s
     map.measure = quantizer_.photo_like();
     map.clear = uint8_t(image.palette.size());
     const uint32_t* span = spans_.data();
-    for (int y = rect.y; y < rect.y + rect.h; ++y)
-        MapRow(after + size_t(y) * stride + rect.x, rect.w, span, &image.indices[size_t(y - rect.y) * rect.w],
-               &image.alternates[size_t(y - rect.y) * rect.w], map);
+    for (int y = rect.top; y < rect.top + rect.height; ++y)
+        MapRow(after + size_t(y) * stride + rect.left, rect.width, span,
+               &image.indices[size_t(y - rect.top) * rect.width], &image.alternates[size_t(y - rect.top) * rect.width],
+               map);
     image.lossy_lzw = quantizer_.photo_like() && lossy_tolerance_ > 0;
     if (image.lossy_lzw) {
         const int64_t error = map.error, reduced = map.reduced;
         Substitutes& subs = image.substitutes;
         FindSubstitutes(quantizer_, int(image.palette.size()), lossy_tolerance_ * kSubstituteReach, subs);
-        subs.pixels = after + size_t(rect.y) * stride + rect.x;
-        subs.width = rect.w;
+        subs.pixels = after + size_t(rect.top) * stride + rect.left;
+        subs.width = rect.width;
         subs.stride = stride;
         subs.colors = image.palette.data();
         subs.tolerance = lossy_tolerance_;
@@ -389,7 +387,7 @@ EncodedImage FrameEncoder::Transparent(Rect rect) {
     image.transparent = true;
     image.transparent_index = 0;
     FrameEncoder encoder;
-    encoder.indices_.assign(size_t(rect.w) * size_t(rect.h), 0);
+    encoder.indices_.assign(size_t(rect.width) * size_t(rect.height), 0);
     const std::vector<uint32_t> colors = {0};
     encoder.Emit(rect, &colors, 2, image);
     return image;

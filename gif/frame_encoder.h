@@ -39,7 +39,7 @@ struct ReducedImage {
     Rect placed;
     bool any_same = false;  // unchanged pixels take the index past the palette
     std::vector<uint32_t> palette;
-    std::vector<uint8_t> indices;  // placed.w * placed.h
+    std::vector<uint8_t> indices;  // placed.width * placed.height
     // Per pixel, an index that shows it as well as `indices` does: an
     // unchanged pixel may be drawn transparent or in its own colour.
     std::vector<uint8_t> alternates;

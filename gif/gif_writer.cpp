@@ -2,17 +2,13 @@
 
 #include <algorithm>
 
+#include "base/little_endian.h"
 #include "gif/frame_encoder.h"
 
 namespace gif {
 namespace {
 
 constexpr uint8_t kDisposeNone = 1;  // leave the image in place
-
-void Put16(std::vector<uint8_t>& out, unsigned v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
 
 }  // namespace
 
@@ -22,8 +18,8 @@ int GlobalTableBits(const std::vector<uint32_t>& global) {
 
 void PutHeader(int width, int height, const std::vector<uint32_t>& global, int table_bits, std::vector<uint8_t>& out) {
     for (char c : {'G', 'I', 'F', '8', '9', 'a'}) out.push_back(uint8_t(c));
-    Put16(out, unsigned(width));
-    Put16(out, unsigned(height));
+    base::AppendLe16(out, uint16_t(width));
+    base::AppendLe16(out, uint16_t(height));
     if (table_bits == 0) {
         out.push_back(0x70);  // no global colour table, 8-bit colour resolution
     } else {
@@ -61,7 +57,7 @@ void PutExtensions(const GifHeaderInfo& header, std::vector<uint8_t>& out) {
 void PutControl(uint16_t delay, bool transparent, uint8_t index, std::vector<uint8_t>& out) {
     const uint8_t ext[] = {0x21, 0xF9, 0x04, uint8_t((kDisposeNone << 2) | (transparent ? 1 : 0))};
     out.insert(out.end(), ext, ext + sizeof ext);
-    Put16(out, delay);
+    base::AppendLe16(out, uint16_t(delay));
     out.push_back(index);
     out.push_back(0);
 }

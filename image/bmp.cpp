@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/little_endian.h"
+
 namespace image {
 namespace {
 
@@ -11,19 +13,12 @@ constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiBitfields = 3;
 constexpr uint32_t kBiAlphaBitfields = 6;
 
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
+using base::AppendLe16;
+using base::AppendLe32;
+using base::ReadLe16;
+using base::ReadLe32;
 
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
+int32_t ReadLeI32(const uint8_t* p) { return static_cast<int32_t>(ReadLe32(p)); }
 
 // One colour channel described by a bit mask, scaled to 8 bits.
 struct Channel {
@@ -91,19 +86,19 @@ bool ReadLayout(const uint8_t* data, size_t size, Layout& out, BmpError* error) 
     if (error) *error = BmpError::None;
     if (!data || size < kFileHeaderSize + 4) return Fail(BmpError::Truncated, error);
     if (data[0] != 'B' || data[1] != 'M') return Fail(BmpError::NotBmp, error);
-    const uint64_t pixel_offset = U32(data + 10);
+    const uint64_t pixel_offset = ReadLe32(data + 10);
     const uint8_t* info = data + kFileHeaderSize;
-    const uint32_t info_size = U32(info);
+    const uint32_t info_size = ReadLe32(info);
     if (info_size != 40 && info_size != 52 && info_size != 56 && info_size != 108 && info_size != 124)
         return Fail(BmpError::BadHeader, error);
     if (kFileHeaderSize + uint64_t(info_size) > size) return Fail(BmpError::Truncated, error);
 
-    const int64_t width = I32(info + 4);
-    const int64_t raw_height = I32(info + 8);
-    const uint16_t planes = U16(info + 12);
-    const uint16_t bpp = U16(info + 14);
-    const uint32_t compression = U32(info + 16);
-    const uint32_t colors_used = U32(info + 32);
+    const int64_t width = ReadLeI32(info + 4);
+    const int64_t raw_height = ReadLeI32(info + 8);
+    const uint16_t planes = ReadLe16(info + 12);
+    const uint16_t bpp = ReadLe16(info + 14);
+    const uint32_t compression = ReadLe32(info + 16);
+    const uint32_t colors_used = ReadLe32(info + 32);
     if (planes != 1) return Fail(BmpError::BadHeader, error);
 
     const bool top_down = raw_height < 0;
@@ -145,7 +140,7 @@ bool ReadLayout(const uint8_t* data, size_t size, Layout& out, BmpError* error) 
                     masks = data + after_header;
                     after_header += mask_bytes;
                 }
-                if (!red.Set(U32(masks)) || !green.Set(U32(masks + 4)) || !blue.Set(U32(masks + 8)))
+                if (!red.Set(ReadLe32(masks)) || !green.Set(ReadLe32(masks + 4)) || !blue.Set(ReadLe32(masks + 8)))
                     return Fail(BmpError::UnsupportedFormat, error);
             } else {
                 return Fail(BmpError::UnsupportedFormat, error);
@@ -231,7 +226,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, Picture& pic, BmpError* error) 
                 break;
             case 16:
                 for (int x = 0; x < w; ++x) {
-                    const uint32_t px = U16(row + 2 * x);
+                    const uint32_t px = ReadLe16(row + 2 * x);
                     out[x] = 0xFF000000u | (red.Get(px) << 16) | (green.Get(px) << 8) | blue.Get(px);
                 }
                 break;
@@ -254,7 +249,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, Picture& pic, BmpError* error) 
                     for (int x = 0; x < w; ++x) out[x] |= 0xFF000000u;
                 } else {
                     for (int x = 0; x < w; ++x) {
-                        const uint32_t px = U32(row + 4 * x);
+                        const uint32_t px = ReadLe32(row + 4 * x);
                         out[x] = 0xFF000000u | (red.Get(px) << 16) | (green.Get(px) << 8) | blue.Get(px);
                     }
                 }
@@ -282,20 +277,20 @@ std::vector<uint8_t> EncodeBmp(const Picture& picture) {
     out.reserve(54 + size_t(image_bytes));
     out.push_back('B');
     out.push_back('M');
-    Put32(out, uint32_t(54 + image_bytes));
-    Put32(out, 0);
-    Put32(out, 54);
-    Put32(out, 40);
-    Put32(out, uint32_t(w));
-    Put32(out, uint32_t(h));  // positive: bottom-up rows
-    Put16(out, 1);
-    Put16(out, 32);
-    Put32(out, kBiRgb);
-    Put32(out, uint32_t(image_bytes));
-    Put32(out, 2835);  // 72 dpi
-    Put32(out, 2835);
-    Put32(out, 0);
-    Put32(out, 0);
+    AppendLe32(out, uint32_t(54 + image_bytes));
+    AppendLe32(out, 0);
+    AppendLe32(out, 54);
+    AppendLe32(out, 40);
+    AppendLe32(out, uint32_t(w));
+    AppendLe32(out, uint32_t(h));  // positive: bottom-up rows
+    AppendLe16(out, 1);
+    AppendLe16(out, 32);
+    AppendLe32(out, kBiRgb);
+    AppendLe32(out, uint32_t(image_bytes));
+    AppendLe32(out, 2835);  // 72 dpi
+    AppendLe32(out, 2835);
+    AppendLe32(out, 0);
+    AppendLe32(out, 0);
     const size_t row_bytes = size_t(w) * 4;
     out.resize(54 + size_t(image_bytes));
     for (size_t y = 0; y < h; ++y) {

@@ -21,14 +21,6 @@ Rect Clip(Rect r, int width, int height) {
     return r;
 }
 
-// The part of two rectangles that lies in both.
-Rect Intersect(const Rect& a, const Rect& b) {
-    Rect r = Clip({a.left - b.left, a.top - b.top, a.width, a.height}, b.width, b.height);
-    r.left += b.left;
-    r.top += b.top;
-    return r;
-}
-
 // Copies what `from` of `source` holds into `into` at (0, 0); returns where.
 Rect CopyOnto(const Picture& source, const Rect& from, Picture& into) {
     // Destination (0, 0) receives source (from.left, from.top). Only the part
@@ -51,6 +43,13 @@ void Fill(Picture& into, const Rect& area, uint32_t colour) {
 }
 
 }  // namespace
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    Rect r = Clip({a.left - b.left, a.top - b.top, a.width, a.height}, b.width, b.height);
+    r.left += b.left;
+    r.top += b.top;
+    return r;
+}
 
 Rect CopyRect(const Picture& source, const Rect& from, Picture& into, uint32_t outside) {
     const Rect copied = CopyOnto(source, from, into);

@@ -17,6 +17,8 @@ Rect CopyRect(const Picture& source, const Rect& from, Picture& into, uint32_t o
 // Draws `picture` with its top-left corner at (x, y), only inside `within`:
 // pixels whose alpha is 0 leave `into` unchanged, the others are drawn opaque.
 Rect DrawMasked(Picture& into, const Picture& picture, int x, int y, const Rect& within);
+// The part of two rectangles that lies in both; empty when none does.
+Rect Intersect(const Rect& a, const Rect& b);
 
 class Canvas {
 public:

@@ -1,30 +1,26 @@
 #include "image/cursor.h"
 
+#include "base/little_endian.h"
+
 namespace image {
-namespace {
-
-uint32_t Read16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-uint32_t Read32(const uint8_t* p) { return Read16(p) | (Read16(p + 2) << 16); }
-
-}  // namespace
 
 std::optional<CursorImage> DecodeCursor(const uint8_t* data, size_t size) {
     if (!data || size < 22) return std::nullopt;
-    uint32_t type = Read16(data + 2), count = Read16(data + 4);
-    if (Read16(data) != 0 || (type != 1 && type != 2) || count == 0) return std::nullopt;
+    uint32_t type = base::ReadLe16(data + 2), count = base::ReadLe16(data + 4);
+    if (base::ReadLe16(data) != 0 || (type != 1 && type != 2) || count == 0) return std::nullopt;
     const uint8_t* entry = data + 6;
     CursorImage out;
     if (type == 2) {
-        out.hotspot_x = static_cast<int>(Read16(entry + 4));
-        out.hotspot_y = static_cast<int>(Read16(entry + 6));
+        out.hotspot_x = static_cast<int>(base::ReadLe16(entry + 4));
+        out.hotspot_y = static_cast<int>(base::ReadLe16(entry + 6));
     }
-    uint32_t bytes = Read32(entry + 8), offset = Read32(entry + 12);
+    uint32_t bytes = base::ReadLe32(entry + 8), offset = base::ReadLe32(entry + 12);
     if (offset > size || bytes > size - offset || bytes < 40) return std::nullopt;
     const uint8_t* dib = data + offset;
-    uint32_t header = Read32(dib);
-    int32_t width = static_cast<int32_t>(Read32(dib + 4));
-    int32_t double_height = static_cast<int32_t>(Read32(dib + 8));
-    uint32_t bits = Read16(dib + 14), compression = Read32(dib + 16), used = Read32(dib + 32);
+    uint32_t header = base::ReadLe32(dib);
+    int32_t width = static_cast<int32_t>(base::ReadLe32(dib + 4));
+    int32_t double_height = static_cast<int32_t>(base::ReadLe32(dib + 8));
+    uint32_t bits = base::ReadLe16(dib + 14), compression = base::ReadLe32(dib + 16), used = base::ReadLe32(dib + 32);
     if (header < 40 || header > bytes || width <= 0 || width > 256 || double_height <= 0 ||
         double_height > 512 || double_height % 2 != 0 || compression != 0)
         return std::nullopt;

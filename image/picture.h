@@ -37,13 +37,19 @@ struct Picture {
     uint32_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
 };
 
-// Fills `into` with `width` x `height` top-down rows of 32-bit pixels, each
-// made opaque (screen captures often leave alpha 0), in the storage `into`
-// has: frame after frame of one size allocates nothing.
+// Copies `count` top-down rows of 32-bit pixels, as wide as `into`, into
+// its rows from `first` on, each pixel made opaque (screen captures often
+// leave alpha 0).
+inline void CopyOpaqueRows(const uint32_t* rows, int count, Picture& into, int first) {
+    uint32_t* out = into.row(first);
+    for (size_t i = 0, n = size_t(count) * size_t(into.width); i < n; ++i) out[i] = rows[i] | 0xFF000000u;
+}
+
+// Fills `into` with `width` x `height` top-down rows, made opaque, in the
+// storage `into` has: frame after frame of one size allocates nothing.
 inline void CopyOpaque(const uint32_t* rows, int width, int height, Picture& into) {
     into.Reshape(width, height);
-    uint32_t* out = into.pixels.data();
-    for (size_t i = 0, n = into.pixels.size(); i < n; ++i) out[i] = rows[i] | 0xFF000000u;
+    if (!into.empty()) CopyOpaqueRows(rows, height, into, 0);
 }
 
 inline uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) {

@@ -185,6 +185,17 @@ public:
     // swapping it with a picture of its own whose storage it no longer needs,
     // so that snapshots of one size cost no allocation and no extra copy.
     virtual image::Picture& SnapshotScreen() = 0;
+    // At least the part `area` of the screen (screen coordinates), taken as
+    // SnapshotScreen takes it and in the same storage; `taken` is set to the
+    // part of the screen that the picture shows. A backend that reads a part
+    // of the screen for less than the whole reads just the part of `area` on
+    // the screen; by default, the whole screen.
+    virtual image::Picture& SnapshotScreenArea(const image::Rect& area, image::Rect& taken) {
+        (void)area;
+        image::Picture& whole = SnapshotScreen();
+        taken = {0, 0, whole.width, whole.height};
+        return whole;
+    }
 
     // Windows of other programs and of ours.
     virtual void SetForegroundWindow(WindowHandle window) = 0;

@@ -32,14 +32,17 @@ const image::Picture* PointerPicture() {
 }
 
 // The region of the screen with the pointer drawn in, composed straight in
-// storage the encoder is done with. The frame has the target canvas's size;
-// region pixels off the screen are white, and the pointer is not drawn there.
-image::Picture ComposeFrame(app::Globals& g, const image::Picture& screen, int x, int y) {
+// storage the encoder is done with. `screen` shows the part `shown` of the
+// screen, all of the region that is on it. The frame has the target canvas's
+// size; region pixels off the screen are white, and the pointer is not drawn
+// there.
+image::Picture ComposeFrame(app::Globals& g, const image::Picture& screen, const image::Rect& shown, int x, int y) {
     ui::MainWindow& w = *g.mainWindow;
     const app::Region& r = *g.CaptureRegion;
     image::Picture frame = g.GifAnimation->SparePicture();
     frame.Reshape(w.画板目标.Width(), w.画板目标.Height());
-    const image::Rect on_screen = image::CopyRect(screen, {r.left, r.top, r.width, r.height}, frame, kOffScreen);
+    const image::Rect on_screen =
+        image::CopyRect(screen, {r.left - shown.left, r.top - shown.top, r.width, r.height}, frame, kOffScreen);
     if (w.选择框鼠标.Checked()) {
         if (const image::Picture* pointer = PointerPicture())
             image::DrawMasked(frame, *pointer, x - r.left, y - r.top, on_screen);
@@ -71,23 +74,31 @@ void CaptureTick(app::Globals& g) {
         AddStillPeriod(g);
         return;
     }
-    image::Picture& snapshot = g.os.SnapshotScreen();
+    // Only the region is read and compared: what changes elsewhere is in no
+    // frame.
+    const app::Region& r = *g.CaptureRegion;
+    image::Rect taken;
+    image::Picture& snapshot = g.os.SnapshotScreenArea({r.left, r.top, r.width, r.height}, taken);
     platform::Point pointer = g.os.PointerPosition();
     // A screen that cannot be read counts as the screen last read.
-    const bool screen_changed = !snapshot.empty() && !SamePixels(snapshot, g.lastSnapshot);
+    const bool screen_changed =
+        !snapshot.empty() && (taken != g.lastSnapshotArea || !SamePixels(snapshot, g.lastSnapshot));
     if (!screen_changed && pointer.x == g.lastPointerX && pointer.y == g.lastPointerY) {
         AddStillPeriod(g);
         return;
     }
     // Swapped, not copied: the platform refills the old storage next tick.
-    if (screen_changed) std::swap(g.lastSnapshot, snapshot);
+    if (screen_changed) {
+        std::swap(g.lastSnapshot, snapshot);
+        g.lastSnapshotArea = taken;
+    }
     g.lastPointerX = pointer.x;
     g.lastPointerY = pointer.y;
 
     const int32_t shown_cs = g.pendingDelay;
     g.tickRunning = true;
     try {
-        image::Picture frame = ComposeFrame(g, g.lastSnapshot, pointer.x, pointer.y);
+        image::Picture frame = ComposeFrame(g, g.lastSnapshot, g.lastSnapshotArea, pointer.x, pointer.y);
         g.GifFrameInfo->delay_cs = shown_cs;
         g.pendingDelay = PeriodCs(w);
         if (w.单选框压缩.Checked()) {

@@ -4,10 +4,14 @@
 #include <array>
 #include <cstring>
 
+#include "base/little_endian.h"
 #include "resources/resources.h"
 
 namespace resources {
 namespace {
+
+using base::StoreLe16;
+using base::StoreLe32;
 
 constexpr int kSize = 32;
 constexpr int kFirstDrawnRow = 4;
@@ -36,9 +40,6 @@ char PixelAt(int x, int y) {
     return kArrow[row][x];
 }
 
-void Put16(uint8_t*& p, unsigned v) { *p++ = v & 0xFF; *p++ = (v >> 8) & 0xFF; }
-void Put32(uint8_t*& p, unsigned v) { Put16(p, v & 0xFFFF); Put16(p, v >> 16); }
-
 constexpr size_t kColourBytes = kSize * kSize / 2;  // 4 bits per pixel
 constexpr size_t kMaskBytes = kSize * kSize / 8;    // 1 bit per pixel, rows of 4 bytes
 constexpr size_t kImageBytes = 40 + 64 + kColourBytes + kMaskBytes;
@@ -47,13 +48,13 @@ constexpr size_t kFileBytes = 6 + 16 + kImageBytes;
 std::array<uint8_t, kFileBytes> Build() {
     std::array<uint8_t, kFileBytes> file{};
     uint8_t* p = file.data();
-    Put16(p, 0), Put16(p, 2), Put16(p, 1);               // reserved, type cursor, one image
-    *p++ = kSize, *p++ = kSize, *p++ = 0, *p++ = 0;      // width, height, colours, reserved
-    Put16(p, 2), Put16(p, 4);                            // hotspot x, y
-    Put32(p, kImageBytes), Put32(p, 22);                 // data size, data offset
-    Put32(p, 40), Put32(p, kSize), Put32(p, 2 * kSize);  // header size, width, colour + mask height
-    Put16(p, 1), Put16(p, 4);                            // planes, bits per pixel
-    for (int i = 0; i < 6; ++i) Put32(p, 0);             // no compression, sizes, colours
+    StoreLe16(p, 0), StoreLe16(p, 2), StoreLe16(p, 1);               // reserved, type cursor, one image
+    *p++ = kSize, *p++ = kSize, *p++ = 0, *p++ = 0;                  // width, height, colours, reserved
+    StoreLe16(p, 2), StoreLe16(p, 4);                                // hotspot x, y
+    StoreLe32(p, kImageBytes), StoreLe32(p, 22);                     // data size, data offset
+    StoreLe32(p, 40), StoreLe32(p, kSize), StoreLe32(p, 2 * kSize);  // header size, width, colour + mask height
+    StoreLe16(p, 1), StoreLe16(p, 4);                                // planes, bits per pixel
+    for (int i = 0; i < 6; ++i) StoreLe32(p, 0);                     // no compression, sizes, colours
     std::memcpy(p, kPalette, sizeof kPalette);
     p += sizeof kPalette;
     uint8_t* colour = p;

@@ -5,6 +5,7 @@
 add_library(tovrik_skin_format STATIC ${CMAKE_CURRENT_LIST_DIR}/skin_format.cpp)
 target_include_directories(tovrik_skin_format PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
 target_compile_options(tovrik_skin_format PRIVATE -ffunction-sections -fdata-sections)
+target_link_libraries(tovrik_skin_format PUBLIC tovrik_base)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 file(GLOB TOVRIK_THEMES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/themes/*.theme)

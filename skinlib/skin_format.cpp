@@ -2,17 +2,15 @@
 
 #include <cstring>
 
+#include "base/little_endian.h"
+
 namespace skinfile {
 namespace {
 
 constexpr uint16_t kVersion = 1;
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-uint32_t U32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
+using base::ReadLe16;
+using base::ReadLe32;
 
 bool IsColour(uint32_t c) { return (c & 0xFF000000u) == 0; }
 
@@ -31,11 +29,11 @@ ParseError ReadStyles(const uint8_t* p, size_t length, Skin* skin, bool seen[kPa
         s.flags = flags;
         s.radius = r[3];
         s.border_width = r[4];
-        s.face_top = U32(r + 8);
-        s.face_bottom = U32(r + 12);
-        s.border = U32(r + 16);
-        s.text = U32(r + 20);
-        s.mark = U32(r + 24);
+        s.face_top = ReadLe32(r + 8);
+        s.face_bottom = ReadLe32(r + 12);
+        s.border = ReadLe32(r + 16);
+        s.text = ReadLe32(r + 20);
+        s.mark = ReadLe32(r + 24);
         if (!IsColour(s.face_top) || !IsColour(s.face_bottom) || !IsColour(s.border) ||
             !IsColour(s.text) || !IsColour(s.mark))
             return ParseError::kBadValue;
@@ -62,11 +60,11 @@ ParseError Parse(const void* data, size_t size, Skin* out) {
     const uint8_t* b = static_cast<const uint8_t*>(data);
     if (size < 4 || std::memcmp(b, ".SHE", 4) != 0) return ParseError::kBadMagic;
     if (size < kHeaderSize) return ParseError::kBadHeader;
-    if (U16(b + 4) != kVersion) return ParseError::kBadVersion;
-    const size_t header = U16(b + 6);
+    if (ReadLe16(b + 4) != kVersion) return ParseError::kBadVersion;
+    const size_t header = ReadLe16(b + 6);
     if (header < kHeaderSize || header > size) return ParseError::kBadHeader;
-    if (U32(b + 8) != size) return ParseError::kSizeMismatch;
-    if (U32(b + 12) != Checksum(b + header, size - header)) return ParseError::kBadChecksum;
+    if (ReadLe32(b + 8) != size) return ParseError::kSizeMismatch;
+    if (ReadLe32(b + 12) != Checksum(b + header, size - header)) return ParseError::kBadChecksum;
 
     // Built aside so a failure leaves *out untouched.
     static_assert(sizeof(Skin) < 4096, "Skin is meant to live on the stack");
@@ -77,7 +75,7 @@ ParseError Parse(const void* data, size_t size, Skin* out) {
     while (at < size) {
         if (size - at < 8) return ParseError::kTruncatedChunk;
         const uint8_t* tag = b + at;
-        const uint32_t length = U32(b + at + 4);
+        const uint32_t length = ReadLe32(b + at + 4);
         at += 8;
         if (length > size - at) return ParseError::kTruncatedChunk;
         const uint8_t* payload = b + at;

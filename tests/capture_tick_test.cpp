@@ -211,7 +211,8 @@ TEST_F(CaptureTick, RegionPartlyOffTheScreenNeverReadsOutsideTheCanvas) {
     EXPECT_EQ(ShownPixel(gif, 0, 13, 7), fake::CoordinatePixel(63, 47, 0) & 0xFFFFFF);
 }
 
-// The change test compares whole screens: size and every pixel.
+// The change test compares the region's part of the screen (here the whole
+// screen): size and every pixel.
 TEST_F(CaptureTick, OnlyAScreenOfAnotherSizeOrWithAnotherPixelAppendsAFrame) {
     struct Case {
         const char* what;
@@ -233,6 +234,35 @@ TEST_F(CaptureTick, OnlyAScreenOfAnotherSizeOrWithAnotherPixelAppendsAFrame) {
         os.Wait(1000);
         EXPECT_EQ(g.GifAnimation->frames_in(), c.appends ? 2u : 1u) << c.what;
         os.PressHotKey();
+    }
+}
+
+// Only the region's part of the screen counts: a pixel that changes just
+// outside it adds no frame, one on its edge does, and the frame shows it.
+TEST_F(CaptureTick, OnlyAChangeInsideTheRegionAppendsAFrame) {
+    struct Case {
+        const char* what;
+        int x, y;  // the pixel that changes after the first tick
+        bool appends;
+    };
+    for (const Case& c : {Case{"left of the region", 9, 12, false}, Case{"below it", 20, 20, false},
+                          Case{"its top-left corner", 10, 8, true}, Case{"its bottom-right corner", 29, 19, true}}) {
+        SelectRegion({10, 8, 20, 12});
+        w().选择框鼠标.SetChecked(false);
+        const int64_t start = os.now_ms;
+        os.screen = [&, start](int64_t now) {
+            image::Picture shown = fake::CoordinateScreen(os.screen_width, os.screen_height, 0);
+            if (now - start >= 1000) shown.at(c.x, c.y) = image::Rgb(1, 2, 3);
+            return shown;
+        };
+        auto gif = RecordFor(1500);
+        ASSERT_TRUE(gif.ok) << c.what;
+        EXPECT_EQ(g.GifAnimation->frames_in(), c.appends ? 2u : 1u) << c.what;
+        ASSERT_EQ(gif.shown.size(), c.appends ? 2u : 1u) << c.what;
+        EXPECT_EQ(ShownPixel(gif, 0, 0, 0), fake::CoordinatePixel(10, 8, 0) & 0xFFFFFF) << c.what;
+        EXPECT_EQ(ShownPixel(gif, 0, 19, 11), fake::CoordinatePixel(29, 19, 0) & 0xFFFFFF) << c.what;
+        if (c.appends) EXPECT_EQ(ShownPixel(gif, 1, c.x - 10, c.y - 8), 0x010203u) << c.what;
+        os.RemoveFile("C:\\app\\GIF\\tovrik0.GIF");
     }
 }
 

@@ -31,7 +31,7 @@ TEST(GifFrameDiff, SkipSameStopsAtTheFirstDifference) {
     EXPECT_EQ(gif::SkipSame(a.data(), b.data(), width, width), width);
 }
 
-gif::Rect NaiveRect(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width, int height) {
+image::Rect NaiveRect(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width, int height) {
     int left = width, right = -1, top = height, bottom = -1;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -41,15 +41,15 @@ gif::Rect NaiveRect(const std::vector<uint32_t>& a, const std::vector<uint32_t>&
                 top = std::min(top, y);
                 bottom = std::max(bottom, y);
             }
-    if (right < 0) return gif::Rect{};
-    return gif::Rect{left, top, right - left + 1, bottom - top + 1};
+    if (right < 0) return image::Rect{};
+    return image::Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
-void ExpectSameRect(gif::Rect got, gif::Rect want) {
-    EXPECT_EQ(got.x, want.x);
-    EXPECT_EQ(got.y, want.y);
-    EXPECT_EQ(got.w, want.w);
-    EXPECT_EQ(got.h, want.h);
+void ExpectSameRect(image::Rect got, image::Rect want) {
+    EXPECT_EQ(got.left, want.left);
+    EXPECT_EQ(got.top, want.top);
+    EXPECT_EQ(got.width, want.width);
+    EXPECT_EQ(got.height, want.height);
 }
 
 // Scattered changed pixels: the rectangle must reach each of them, also

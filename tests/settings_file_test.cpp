@@ -4,7 +4,7 @@
 
 #include "app/settings_file.h"
 #include "app/storage_path.h"
-#include "app/utf16.h"
+#include "base/utf.h"
 #include "platform/fake/fake_platform.h"
 #include "storage/storage_directory.h"
 #include "support/program_fixture.h"
@@ -63,7 +63,7 @@ TEST_F(SettingsWrite, WhatCannotReadBackIsNotWritten) {
     const Case cases[] = {
         {"NUL byte after the item", item + std::string("x\0y", 3), "D:\\new"},
         {"NUL byte before the section", std::string("\0", 1) + item, "D:\\new"},
-        {"NUL character in a UTF-16 file", "\xFF\xFE" + app::Utf8ToUtf16le(std::string("a\0b\r\n", 5)), "D:\\new"},
+        {"NUL character in a UTF-16 file", "\xFF\xFE" + base::Utf8ToUtf16le(std::string("a\0b\r\n", 5)), "D:\\new"},
         {"over 64 KiB", item + ";" + std::string(70000, 'c'), "D:\\new"},
         {"would grow past 64 KiB", item + ";" + std::string(65536 - item.size() - 1, 'c'), "D:\\longer\\path"},
         {"value the reader trims", item, "D:\\new "},

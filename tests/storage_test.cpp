@@ -1,7 +1,7 @@
 // Choosing, remembering and opening the storage directory, on the fake platform.
 #include <gtest/gtest.h>
 
-#include "app/utf16.h"
+#include "base/utf.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -80,7 +80,7 @@ TEST_F(Storage, PathOutsideCodePage936IsStoredLosslessly) {
     ClickUnit("按钮目录");
     std::string bytes = os.FileText(kConfig);
     ASSERT_EQ(bytes.substr(0, 2), "\xFF\xFE");
-    EXPECT_EQ(app::Utf16leToUtf8(bytes.substr(2)), "; mine\r\n[GIF]\r\nx=1\r\n路径=" + path + "\r\n");
+    EXPECT_EQ(base::Utf16leToUtf8(bytes.substr(2)), "; mine\r\n[GIF]\r\nx=1\r\n路径=" + path + "\r\n");
     fake::FakePlatform again;
     again.files = os.files;
     again.directories = os.directories;

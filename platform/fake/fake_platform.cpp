@@ -217,6 +217,17 @@ image::Picture& FakePlatform::SnapshotScreen() {
     return snapshot_;
 }
 
+image::Picture& FakePlatform::SnapshotScreenArea(const image::Rect& area, image::Rect& taken) {
+    const image::Picture shown = screen(now_ms);
+    const image::Rect whole{0, 0, shown.width, shown.height};
+    taken = image::Intersect(area, whole);
+    if (taken.empty()) taken = whole;  // wholly off the screen: the whole screen
+    snapshot_.Reshape(taken.width, taken.height);
+    image::CopyRect(shown, taken, snapshot_, 0);
+    for (uint32_t& pixel : snapshot_.pixels) pixel |= 0xFF000000u;
+    return snapshot_;
+}
+
 void FakePlatform::SetForegroundWindow(platform::WindowHandle window) { foreground_calls.push_back(window); }
 
 void FakePlatform::FlashWindow(platform::WindowHandle window, bool) { flash_calls.push_back(window); }

@@ -126,6 +126,8 @@ public:
     int ScreenHeight() const override { return screen_height; }
     platform::Point PointerPosition() const override { return pointer; }
     image::Picture& SnapshotScreen() override;
+    // Just the part of `area` on the screen, as the Windows backend reads it.
+    image::Picture& SnapshotScreenArea(const image::Rect& area, image::Rect& taken) override;
     void SetForegroundWindow(platform::WindowHandle window) override;
     void FlashWindow(platform::WindowHandle window, bool invert) override;
     int32_t RegisterHotKey(platform::WindowHandle owner, platform::Label& receiver, uint32_t modifiers,

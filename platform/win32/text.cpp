@@ -1,9 +1,12 @@
-// UTF-8 <-> UTF-16 conversion and the last-error note.
+// UTF-8 <-> UTF-16 for the W functions (the portable converter; wchar_t is
+// a UTF-16 unit here) and the last-error note.
 #include "platform/win32/text.h"
 
 #include <windows.h>
 
 #include <cstdio>
+
+#include "base/utf.h"
 
 namespace platform::win32 {
 
@@ -12,27 +15,12 @@ std::string g_last_error;
 }
 
 std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    if (n <= 0) {
-        NoteLastError("MultiByteToWideChar");
-        return {};
-    }
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0], n);
-    return out;
+    const std::u16string units = base::Utf8ToUtf16(utf8);
+    return std::wstring(units.begin(), units.end());
 }
 
 std::string Utf8(const wchar_t* wide, size_t length) {
-    if (length == 0) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    if (n <= 0) {
-        NoteLastError("WideCharToMultiByte");
-        return {};
-    }
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), &out[0], n, nullptr, nullptr);
-    return out;
+    return base::Utf16ToUtf8Replacing(std::u16string(wide, wide + length));
 }
 
 std::string Utf8(const std::wstring& wide) { return Utf8(wide.data(), wide.size()); }

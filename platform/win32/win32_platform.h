@@ -10,7 +10,8 @@
 //    names, files moved into place in one step: held_files.cpp;
 //  - message boxes, the folder picker, showing a folder: shell.cpp;
 //  - BMP to JPEG and image decoding through WIC: images.cpp;
-//  - UTF-8 <-> UTF-16 and the last-error note: text.*;
+//  - UTF-8 <-> UTF-16 for the W functions (base/utf.h underneath) and the
+//    last-error note: text.*;
 //  - the skin library call: shell.cpp.
 #include <windows.h>
 
@@ -119,6 +120,7 @@ public:
     int ScreenHeight() const override;
     Point PointerPosition() const override;
     image::Picture& SnapshotScreen() override;
+    image::Picture& SnapshotScreenArea(const image::Rect& area, image::Rect& taken) override;
 
     void SetForegroundWindow(WindowHandle window) override;
     void FlashWindow(WindowHandle window, bool invert) override;
@@ -189,8 +191,9 @@ private:
     bool Dispatch(MSG& msg);
     void FreeRetired();
     void RegisterClasses();
-    // Copies the screen into the snapshot DIB section.
-    bool CaptureScreen(int width, int height);
+    // Copies `part` of the screen (on the screen) into the snapshot picture;
+    // false when it cannot be read.
+    bool CaptureScreen(const image::Rect& part);
     static HFONT CreateUnitFont(int dpi);
 
     HINSTANCE instance_;
@@ -209,8 +212,9 @@ private:
     std::map<int32_t, HotKey> hot_keys_;
     int32_t next_hot_key_ = 1;
 
-    // Screen snapshots reuse one DIB section while the screen size holds,
-    // and the picture they are copied into (see SnapshotScreen).
+    // Screen snapshots reuse one DIB section of one band (see CaptureScreen)
+    // while the part of the screen they show keeps its size, and the picture
+    // the bands are copied into (see SnapshotScreen).
     HBITMAP snapshot_bitmap_ = nullptr;
     void* snapshot_bits_ = nullptr;
     int snapshot_width_ = 0, snapshot_height_ = 0;

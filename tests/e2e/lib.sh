@@ -65,6 +65,8 @@ e2e_prepare() {
     trap 'exit 143' TERM INT
 }
 
+# start_xvfb WIDTHxHEIGHT: the first free display of TOVRIK_E2E_DISPLAYS (default
+# 50 to 99), so that sessions sharing a machine can keep to their own.
 start_xvfb() {
     local size=$1 n
     for n in ${TOVRIK_E2E_DISPLAYS:-$(seq 50 99)}; do

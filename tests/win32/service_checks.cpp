@@ -1,11 +1,14 @@
 // Windows-side checks of the Win32 backend's services, run under Wine:
-// files under Chinese names, code page 936, JPEG through WIC, the screen
-// snapshot, and the encoder saving over an existing file. Prints one line per
-// check and a closing "N passed, N failed"; exits non-zero on any failure.
+// files under Chinese names, code page 936, UTF-8 as the system converts it,
+// JPEG through WIC, the screen snapshot, and the encoder saving over an
+// existing file. Prints one line per check and a closing "N passed,
+// N failed"; exits non-zero on any failure.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "base/utf.h"
 #include "gif/gif_encoder.h"
 #include "gif/memory_file.h"
 #include "image/bmp.h"
@@ -66,6 +69,58 @@ void CodePage(platform::win32::Win32Platform& os) {
     Check(!os.FromCodePage936("\xFF\xFF"), "invalid code page 936 bytes are refused");
 }
 
+// Runs of U+FFFD as one: where an ill-formed part ends is not settled
+// between systems (Wine takes an overlong form's lead and second byte as one
+// part, the Unicode standard each byte), what the text around it becomes is.
+std::wstring OneReplacementPerRun(std::wstring text) {
+    text.erase(std::unique(text.begin(), text.end(), [](wchar_t a, wchar_t b) { return a == 0xFFFD && b == 0xFFFD; }),
+               text.end());
+    return text;
+}
+
+// The program's own UTF-8/UTF-16 converter against the system's, on
+// well-formed text and on each kind of ill-formed input.
+void Utf() {
+    struct Utf8Case {
+        std::string bytes;
+        bool parts_agreed;  // the number of U+FFFD too
+    };
+    const Utf8Case utf8_cases[] = {
+        {"", true}, {"D:\\录象\\配置.ini", true}, {"a\U0001F600b\U0010FFFF", true},
+        {"\x80", true}, {"x\xE4", true}, {"\xE4\xB8" "A", true}, {"\xC0\xAF", true}, {"\xF5\xFE\xFF", true},
+        {"a\xF1\x80\x80\xE1\x80\xC2" "b\x80" "c\x80\xBF" "d", true},
+        {"\xE0\x80\xAF", false}, {"\xF0\x8F\xBF\xBF", false}, {"\xED\xA0\x80", false},
+        {"\xF4\x90\x80\x80" "z", false},
+    };
+    bool same = true;
+    for (const Utf8Case& c : utf8_cases) {
+        const std::string& utf8 = c.bytes;
+        const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+        std::wstring system(size_t(std::max(n, 0)), L'\0');
+        if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), &system[0], n);
+        const std::u16string units = base::Utf8ToUtf16(utf8);
+        const std::wstring ours(units.begin(), units.end());
+        if (c.parts_agreed ? ours != system : OneReplacementPerRun(ours) != OneReplacementPerRun(system)) {
+            same = false;
+            std::printf("UTF-8 to UTF-16 differs for %zu bytes beginning %02x: system %d units, ours %zu\n",
+                        utf8.size(), utf8.empty() ? 0 : unsigned(uint8_t(utf8[0])), n, ours.size());
+        }
+    }
+    Check(same, "UTF-8 to UTF-16 as the system converts it, ill-formed input included");
+    const std::wstring utf16_cases[] = {L"", L"路径", L"a\xD83D\xDE00", L"a\xD83D", L"\xDE00" L"b", L"\xD83D\xD83D\xDE00"};
+    same = true;
+    for (const std::wstring& wide : utf16_cases) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+        std::string system(size_t(std::max(n, 0)), '\0');
+        if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), &system[0], n, nullptr, nullptr);
+        if (base::Utf16ToUtf8Replacing(std::u16string(wide.begin(), wide.end())) != system) {
+            same = false;
+            std::printf("UTF-16 to UTF-8 differs for %zu units\n", wide.size());
+        }
+    }
+    Check(same, "UTF-16 to UTF-8 as the system converts it, unpaired surrogates included");
+}
+
 void Jpeg(platform::win32::Win32Platform& os, const std::string& dir) {
     const std::string bmp = dir + "\\temp.bmp", jpg = dir + "\\temp.jpg", gray = dir + "\\gray.jpg";
     os.WriteBytes(bmp, image::EncodeBmp(Bands()));
@@ -109,6 +164,12 @@ void SnapshotRows(platform::win32::Win32Platform& os) {
     HWND band = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, band_class.lpszClassName, L"", WS_POPUP | WS_VISIBLE,
                                 0, 0, width, 16, nullptr, nullptr, band_class.hInstance, nullptr);
     UpdateWindow(band);
+    // A second red band further down, over the rows where the screen's read
+    // in pieces has its seams: each of its rows must land where it belongs.
+    constexpr int kLowTop = 37, kLowRows = 90;
+    HWND low = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, band_class.lpszClassName, L"", WS_POPUP | WS_VISIBLE,
+                               width / 4, kLowTop, width / 2, kLowRows, nullptr, nullptr, band_class.hInstance, nullptr);
+    UpdateWindow(low);
     for (int i = 0; i < 20; ++i) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
@@ -116,8 +177,37 @@ void SnapshotRows(platform::win32::Win32Platform& os) {
     }
     const image::Picture& shot = os.SnapshotScreen();
     const bool sized = shot.width == width && shot.height == height && height > 32;
-    Check(sized && shot.at(width / 2, 4) == 0xFFFF0000u && shot.at(width / 2, height - 4) != 0xFFFF0000u,
+    const image::Picture whole = shot;
+    Check(sized && whole.at(width / 2, 4) == 0xFFFF0000u && whole.at(width / 2, height - 4) != 0xFFFF0000u,
           "the snapshot's first rows are the top of the screen, opaque");
+    bool rows_in_place = sized && height > kLowTop + kLowRows + 16;
+    for (int y = 17; rows_in_place && y < kLowTop + kLowRows + 16; ++y) {
+        const bool in_low = y >= kLowTop && y < kLowTop + kLowRows;
+        rows_in_place = (whole.at(width / 2, y) == 0xFFFF0000u) == in_low &&
+                        (whole.at(width / 4 - 1, y) == 0xFFFF0000u) == false;
+    }
+    Check(rows_in_place, "every row of the snapshot comes from its own row of the screen");
+
+    // A part of the screen across the band's lower edge, one partly off the
+    // screen, one wholly off it.
+    struct Area {
+        image::Rect asked, expected;
+    };
+    bool parts_match = sized;
+    for (const Area& a : {Area{{width / 2 - 8, 8, 16, 16}, {width / 2 - 8, 8, 16, 16}},
+                          Area{{width - 8, height - 6, 20, 20}, {width - 8, height - 6, 8, 6}},
+                          Area{{-40, 10, 30, 30}, {0, 0, width, height}}}) {
+        image::Rect taken;
+        const image::Picture& part = os.SnapshotScreenArea(a.asked, taken);
+        bool same = taken == a.expected && part.width == taken.width && part.height == taken.height;
+        for (int y = 0; same && y < part.height; ++y)
+            for (int x = 0; same && x < part.width; ++x) same = part.at(x, y) == whole.at(taken.left + x, taken.top + y);
+        if (!same) std::printf("area at %d,%d of %dx%d: taken %d,%d of %dx%d\n", a.asked.left, a.asked.top,
+                               a.asked.width, a.asked.height, taken.left, taken.top, taken.width, taken.height);
+        parts_match = parts_match && same;
+    }
+    Check(parts_match, "a snapshot of a part of the screen is that part of the whole snapshot");
+    DestroyWindow(low);
     DestroyWindow(band);
     DeleteObject(band_class.hbrBackground);
 }
@@ -178,6 +268,7 @@ int main() {
     const std::string dir = os.RunDir() + "\\检查-数据";
     Files(os, dir);
     CodePage(os);
+    Utf();
     Jpeg(os, dir);
     Snapshot(os);
     SnapshotRows(os);
