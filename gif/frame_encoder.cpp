@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gif/color_distance.h"
+
 namespace gif {
 namespace {
 
@@ -19,8 +21,6 @@ namespace {
 constexpr double kLevelsAtZero = 25.0;
 constexpr int kRunsFrom = 50;
 constexpr double kRunLevelsAtZero = 11.0;
-// Weighted squared distance of one level on every channel (3 + 3 + 3).
-constexpr double kLevelDistance = 9.0;
 // Lossy codes only where texture hides them: a substitute may be no
 // farther from the pixel than half the distance to its left or upper
 // neighbour (in percent). Smooth areas (gradients, white) keep their

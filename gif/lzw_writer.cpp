@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "gif/color_distance.h"
+
 namespace gif {
 namespace {
 
@@ -282,14 +284,14 @@ uint32_t LzwWriter::Substitute(const Substitutes& subs, uint32_t cur, uint32_t c
     const uint64_t* kids = &children_[size_t(cur) * 4];
     const uint32_t pixel = *source.at;
     // The colour test first: it is cheaper than a table probe.
-    const int base = Substitutes::Distance(pixel, subs.colors[c]);
+    const int base = ColorDistance(pixel, subs.colors[c]);
     int64_t limit = std::min<int64_t>(subs.tolerance, base + std::max<int64_t>(budget, 0));
     if (subs.masking > 0) {
         // Error hides in texture: no more than the step to a neighbour
         // allows, and none where the picture is smooth.
         int step = 0;
-        if (source.has_left) step = std::max(step, Substitutes::Distance(pixel, source.at[-1]));
-        if (source.has_up) step = std::max(step, Substitutes::Distance(pixel, source.at[-subs.stride]));
+        if (source.has_left) step = std::max(step, ColorDistance(pixel, source.at[-1]));
+        if (source.has_up) step = std::max(step, ColorDistance(pixel, source.at[-subs.stride]));
         limit = std::min<int64_t>(limit, std::max<int64_t>(base, int64_t(step) * subs.masking / 100));
         if (limit <= base) return 0;
     }
@@ -301,7 +303,7 @@ uint32_t LzwWriter::Substitute(const Substitutes& subs, uint32_t cur, uint32_t c
     for (int k = 0; k < subs.count[c] && subs.gap[c][k] <= max_gap; ++k) {
         const uint8_t alt = subs.list[c][k];
         if (!((kids[alt >> 6] >> (alt & 63)) & 1)) continue;  // no such string: no probe
-        const int d = Substitutes::Distance(pixel, subs.colors[alt]);
+        const int d = ColorDistance(pixel, subs.colors[alt]);
         if (d > limit) continue;
         const uint32_t found = find(cur, alt).code;
         if (found) {

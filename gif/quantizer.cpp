@@ -11,10 +11,8 @@
 namespace gif {
 namespace {
 
-// Channel weights for distances. Weighing green most and blue least (as
-// luminance does) left the photos of real screens with a lower SSIM than a
-// plain nearest-colour mapping: the quality measures weigh R, G, B alike.
-constexpr int kWr = 3, kWg = 3, kWb = 3;
+// The weights of ColorDistance, short.
+constexpr int kWr = kWeightR, kWg = kWeightG, kWb = kWeightB;
 // A palette is kept while under 1 pixel in kReuse falls in cells it was
 // not built for (page scroll: -0.08 dB, a quarter less time).
 constexpr int kReuse = 100;

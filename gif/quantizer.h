@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "gif/color_distance.h"
+
 namespace gif {
 
 class Quantizer {
@@ -31,14 +33,8 @@ public:
     // More distinct colours were added than are tracked exactly: photo-like
     // content rather than drawn UI.
     bool photo_like() const { return exact_overflow_; }
-    // Weighted squared distance between a colour and a palette entry.
-    int Distance(uint32_t color, int index) const {
-        const uint32_t p = palette_[size_t(index)];
-        const int dr = int((color >> 16) & 255) - int((p >> 16) & 255);
-        const int dg = int((color >> 8) & 255) - int((p >> 8) & 255);
-        const int db = int(color & 255) - int(p & 255);
-        return 3 * dr * dr + 3 * dg * dg + 3 * db * db;  // the weights of quantizer.cpp
-    }
+    // ColorDistance between a colour and a palette entry.
+    int Distance(uint32_t color, int index) const { return ColorDistance(color, palette_[size_t(index)]); }
 
 private:
     // A frame holds up to 65535 x 65535 pixels: the count fits 32 bits, a
