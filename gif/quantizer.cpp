@@ -100,7 +100,15 @@ int SplitBox(std::vector<Item>& items, int b, int e) {
 
 }  // namespace
 
-Quantizer::Quantizer() = default;
+Quantizer::Quantizer() {
+    for (int channel = 0; channel < 3; ++channel)
+        for (uint32_t v = 0; v < 256; ++v) {
+            uint32_t spread = 0;
+            for (int bit = 0; bit < 6; ++bit) spread |= ((v >> bit) & 1u) << (3 * bit + (2 - channel));
+            const uint32_t top = v >> 6;  // folded over bits 12..17, a channel's pair each
+            slot_part_[channel][v] = spread ^ (top << (12 + 2 * channel));
+        }
+}
 
 void Quantizer::Clear() {
     // The tables come with the first image: encoders that never reduce

@@ -57,8 +57,14 @@ private:
     // index (0 reads as empty: black at index 0 is only looked up again).
     // A cell of nearby colours sharing one answer would put a step into
     // every smooth gradient of a photo.
+    // Slots are laid out so that nearby colours sit in nearby slots: the
+    // low 6 bits of the three channels interleaved, the top 2 bits of each
+    // folded over the high end. Neighbouring pixels of a photo then look
+    // up the same few cache lines instead of one anywhere in the table.
     static constexpr int kCacheBits = 18;
-    static uint32_t CacheSlot(uint32_t rgb) { return (rgb * 2654435761u) >> (32 - kCacheBits); }
+    uint32_t CacheSlot(uint32_t rgb) const {
+        return slot_part_[0][(rgb >> 16) & 255] ^ slot_part_[1][(rgb >> 8) & 255] ^ slot_part_[2][rgb & 255];
+    }
     uint8_t MapNew(uint32_t rgb, int hint);
     uint8_t MapCell(uint32_t color, int hint) {
         const uint32_t rgb = color & 0xFFFFFFu;
@@ -120,6 +126,7 @@ private:
     std::vector<uint32_t> used_;
     std::vector<uint32_t> palette_;
     std::vector<uint32_t> cache_;
+    uint32_t slot_part_[3][256];  // each channel's share of CacheSlot
 };
 
 }  // namespace gif

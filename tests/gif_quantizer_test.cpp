@@ -1,6 +1,7 @@
 // Nearest-colour lookups of the quantizer against a search of every entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -91,6 +92,37 @@ TEST(GifQuantizer, MapFindsANearestEntryOfFewExactColours) {
         for (uint32_t c : colors) q.Add(c);
         ASSERT_EQ(q.Build(256).size(), colors.size());
         ExpectNearest(q, ++seed);
+    }
+}
+
+TEST(GifQuantizer, MapStaysNearestWhenColoursMeetAgain) {
+    // Answers are kept per colour between lookups: colours asked again, in
+    // another order and mixed with new ones, must still get a nearest
+    // entry whatever other colours were asked in between. Near neighbours
+    // (a photo's gradients) and colours a whole quarter of a channel apart.
+    gif::Quantizer q;
+    q.Clear();
+    giftest::Rng rng(99);
+    for (int i = 0; i < 50000; ++i)
+        q.Add(Color(int(rng.Next() % 256), int(rng.Next() % 256), int(rng.Next() % 256)));
+    q.Build(256);
+    std::vector<uint32_t> colors;
+    for (int i = 0; i < 4000; ++i) {
+        const int r = int(rng.Next() % 256), g = int(rng.Next() % 256), b = int(rng.Next() % 256);
+        colors.push_back(Color(r, g, b));
+        colors.push_back(Color(r ^ 1, g, b ^ 2));
+        colors.push_back(Color(r ^ 64, g ^ 128, b));
+        colors.push_back(Color(r, g ^ 192, b ^ 64));
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        for (uint32_t c : colors) {
+            const int index = q.Map(c);
+            ASSERT_LT(index, int(q.palette().size()));
+            ASSERT_EQ(q.Distance(c, index), NearestDistance(q, c)) << std::hex << "colour " << c;
+        }
+        std::reverse(colors.begin(), colors.end());
+        if (pass == 1) std::swap(colors[0], colors[colors.size() / 2]);
     }
 }
 
