@@ -84,7 +84,6 @@ private:
     enum class Keep { All, Changed };
     // Reduce, row by row: colours into the quantizer, then indices out.
     struct MapState {
-        int tolerance = 0;     // a pixel this close to the colour on its left takes it
         bool measure = false;  // sum up the error for lossy coding
         uint8_t clear = 0;     // index of unchanged pixels
         int64_t error = 0, reduced = 0;
@@ -111,7 +110,7 @@ private:
     bool TryGlobal(const uint32_t* before, const uint32_t* after, int stride, Rect rect, GlobalPalette& global,
                    const ExactPalette& needed, Keep keep, EncodedImage& out);
 
-    int run_tolerance_ = 0;    // see SetQuality
+    int photo_colors_ = 256;   // palette entries of photo-like images, see SetQuality
     int lossy_tolerance_ = 0;  // 0: no lossy LZW
     int lossy_floor_ = 0;
     ExactPalette all_colors_{256};
