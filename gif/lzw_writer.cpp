@@ -248,7 +248,9 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
             // start loading its entry while this one is finished.
             if (i + 1 < count) Prefetch(&root_next_[(c << min_code_size) | indices[i + 1]]);
             // Unchanged pixels keep their colour: no lossy substitutes.
-            if (kLossy && !unchanged) {
+            // With masking, a substitute must fit in the budget: once it
+            // is spent there is nothing left to weigh.
+            if (kLossy && !unchanged && (budget > 0 || subs->masking <= 0)) {
                 // The pixel is read only when a substitute may do: it is
                 // rarely in the cache.
                 const uint32_t longer = MaySubstitute(cur, c) ? Substitute(*subs, cur, c, pixel(i), budget, find) : 0;
@@ -326,10 +328,13 @@ void LzwWriter::Encode(const uint8_t* indices, size_t count, int min_code_size, 
     // Lossless images whose table fills are coded both ways: going on with
     // the full table pays where the rest repeats what it holds (text), and
     // clearing it where the content changes. Lossy coding needs a growing
-    // table for its substitutes.
-    Coded coded = substitutes
-                      ? Run<true>(indices, count, min_code_size, codes_.Reserve(worst), substitutes, alternates, false)
-                      : Run<false>(indices, count, min_code_size, codes_.Reserve(worst), nullptr, alternates, true);
+    // table for its substitutes; one without budget (and with masking)
+    // takes none, and is coded as the lossy coder would, cleared when full.
+    const bool no_budget = substitutes && substitutes->budget <= 0 && substitutes->masking > 0;
+    Coded coded =
+        substitutes && !no_budget
+            ? Run<true>(indices, count, min_code_size, codes_.Reserve(worst), substitutes, alternates, false)
+            : Run<false>(indices, count, min_code_size, codes_.Reserve(worst), nullptr, alternates, !substitutes);
     if (!substitutes && coded.table_filled) {
         const Coded cleared =
             Run<false>(indices, count, min_code_size, other_codes_.Reserve(worst), nullptr, alternates, false);
