@@ -1,7 +1,7 @@
 #pragma once
 // Colour reduction for areas with more colours than a GIF palette holds:
 // median cut over the exact colours (or an 18-bit histogram when there are
-// thousands), refined by one k-means round, in RGB with the three channels
+// thousands), refined by k-means rounds, in RGB with the three channels
 // weighed alike (as PSNR and SSIM over R, G and B do). No dithering: screen
 // content is mostly flat and dither noise costs bytes and shimmers.
 #include <cstddef>
