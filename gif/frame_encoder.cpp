@@ -13,14 +13,17 @@ namespace {
 // the screen. Both only in photo-like images: drawn content (text) keeps
 // its colours.
 // - Lossy LZW: an index that would end the current string may be swapped
-//   for a palette colour within up to kLevelsAtZero levels per channel of
-//   the pixel (at quality 0) when that lets the string go on.
+//   for a palette colour within up to kLevelsAtHalf levels per channel of
+//   the pixel (at quality kFewerColoursFrom and below) when that lets the
+//   string go on.
 // - Below quality kFewerColoursFrom, the palette has fewer entries: half
 //   as many every kQualityPerHalving points. Fewer colours band gradients
 //   as any 256-colour palette does, only sooner; they draw no streaks.
 //   (Pixels taking the colour on their left when within a few levels,
-//   tried instead, streaked dark photo backgrounds.)
-constexpr double kLevelsAtZero = 25.0;
+//   tried instead, streaked dark photo backgrounds.) Per byte saved they
+//   cost less PSNR and SSIM than stronger lossy codes, which therefore
+//   stop growing where the colours start falling.
+constexpr double kLevelsAtHalf = 12.5;
 constexpr int kFewerColoursFrom = 50;
 constexpr double kQualityPerHalving = 15.0;
 constexpr int kFewestColours = 16;
@@ -80,7 +83,7 @@ FrameEncoder::FrameEncoder() { SetQuality(kDefaultQuality); }
 
 void FrameEncoder::SetQuality(int quality) {
     quality = std::clamp(quality, 0, 100);
-    const double levels = (100 - quality) * kLevelsAtZero / 100;
+    const double levels = (100 - std::max(quality, kFewerColoursFrom)) * kLevelsAtHalf / (100 - kFewerColoursFrom);
     lossy_tolerance_ = int(kLevelDistance * levels * levels);
     const double halvings = std::max(0, kFewerColoursFrom - quality) / kQualityPerHalving;
     photo_colors_ = std::max(kFewestColours, int(256 * std::exp2(-halvings) + 0.5));

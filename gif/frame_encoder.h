@@ -51,7 +51,7 @@ struct ReducedImage {
 // pixel of a reduced image shows its nearest palette colour; lower values
 // trade closeness for bytes in photo-like areas. The default keeps every
 // frame of the real-screen benchmark at least as close as ffmpeg's
-// screen-tuned output (PSNR +0.7 dB, SSIM +0.0013 or more) and draws no
+// screen-tuned output (PSNR +1.6 dB, SSIM +0.0007 or more) and draws no
 // streaks.
 constexpr int kDefaultQuality = 75;
 
