@@ -126,6 +126,50 @@ TEST(GifQuantizer, MapStaysNearestWhenColoursMeetAgain) {
     }
 }
 
+TEST(GifQuantizer, PaletteEntriesSitAtTheMeanOfTheirColours) {
+    // Median cut splits one box at a time and leaves entries off the
+    // centre of what they stand for; refined, each entry is the mean of
+    // the colours mapped to it (to the level). Uneven clusters along a
+    // diagonal, with counts that differ, and scattered colours between.
+    struct Added {
+        uint32_t color;
+        uint32_t count;
+    };
+    std::vector<Added> added;
+    giftest::Rng rng(21);
+    const int centres[][3] = {{20, 30, 40}, {60, 50, 70}, {90, 100, 80}, {200, 190, 210}, {230, 240, 220}};
+    for (int k = 0; k < 5; ++k)
+        for (int i = 0; i < 120; ++i) {
+            const int spread = 6 + 10 * k;
+            auto ch = [&](int v) { return std::clamp(v + int(rng.Next() % uint32_t(spread)) - spread / 2, 0, 255); };
+            added.push_back({Color(ch(centres[k][0]), ch(centres[k][1]), ch(centres[k][2])), 1 + rng.Next() % (k + 2)});
+        }
+    for (int i = 0; i < 200; ++i)
+        added.push_back({Color(int(rng.Next() % 256), int(rng.Next() % 256), int(rng.Next() % 256)), 1});
+    for (int max_colors : {4, 7, 12}) {
+        SCOPED_TRACE(max_colors);
+        gif::Quantizer q;
+        q.Clear();
+        for (const Added& a : added) q.AddRun(a.color, a.count);
+        ASSERT_FALSE(q.photo_like());
+        const std::vector<uint32_t> palette = q.Build(max_colors);
+        ASSERT_EQ(int(palette.size()), max_colors);
+        std::vector<double> sum(palette.size() * 4, 0.0);
+        for (const Added& a : added) {
+            const size_t j = q.Map(a.color);
+            sum[j * 4] += a.count;
+            for (int k = 0; k < 3; ++k) sum[j * 4 + 1 + k] += double(a.count) * double((a.color >> (16 - 8 * k)) & 255);
+        }
+        for (size_t j = 0; j < palette.size(); ++j) {
+            ASSERT_GT(sum[j * 4], 0) << "entry " << j << " stands for nothing";
+            for (int k = 0; k < 3; ++k) {
+                const double mean = sum[j * 4 + 1 + k] / sum[j * 4];
+                EXPECT_NEAR(double((palette[j] >> (16 - 8 * k)) & 255), mean, 1.0) << "entry " << j << " channel " << k;
+            }
+        }
+    }
+}
+
 TEST(GifQuantizer, LargeFramesKeepTheirColours) {
     // More pixels of one colour than 32-bit channel sums hold (255 * count
     // over 2^32 from about 16.8 million), in frames of more colours than
