@@ -1,9 +1,11 @@
 #include "gif/frame_encoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "base/little_endian.h"
+#include "gif/color_distance.h"
 
 namespace gif {
 namespace {
@@ -12,17 +14,20 @@ namespace {
 // the screen. Both only in photo-like images: drawn content (text) keeps
 // its colours.
 // - Lossy LZW: an index that would end the current string may be swapped
-//   for a palette colour within up to kLevelsAtZero levels per channel of
-//   the pixel (at quality 0) when that lets the string go on.
-// - Below quality kRunsFrom, a pixel whose colour is within up to
-//   kRunLevelsAtZero levels of the colour just left of it takes that
-//   colour too (longer runs). Even 3 levels draw horizontal streaks into
-//   dark photo backgrounds, so the default has none.
-constexpr double kLevelsAtZero = 25.0;
-constexpr int kRunsFrom = 50;
-constexpr double kRunLevelsAtZero = 11.0;
-// Weighted squared distance of one level on every channel (3 + 3 + 3).
-constexpr double kLevelDistance = 9.0;
+//   for a palette colour within up to kLevelsAtHalf levels per channel of
+//   the pixel (at quality kFewerColoursFrom and below) when that lets the
+//   string go on.
+// - Below quality kFewerColoursFrom, the palette has fewer entries: half
+//   as many every kQualityPerHalving points. Fewer colours band gradients
+//   as any 256-colour palette does, only sooner; they draw no streaks.
+//   (Pixels taking the colour on their left when within a few levels,
+//   tried instead, streaked dark photo backgrounds.) Per byte saved they
+//   cost less PSNR and SSIM than stronger lossy codes, which therefore
+//   stop growing where the colours start falling.
+constexpr double kLevelsAtHalf = 12.5;
+constexpr int kFewerColoursFrom = 50;
+constexpr double kQualityPerHalving = 15.0;
+constexpr int kFewestColours = 16;
 // Lossy codes only where texture hides them: a substitute may be no
 // farther from the pixel than half the distance to its left or upper
 // neighbour (in percent). Smooth areas (gradients, white) keep their
@@ -74,10 +79,10 @@ FrameEncoder::FrameEncoder() { SetQuality(kDefaultQuality); }
 
 void FrameEncoder::SetQuality(int quality) {
     quality = std::clamp(quality, 0, 100);
-    const double levels = (100 - quality) * kLevelsAtZero / 100;
+    const double levels = (100 - std::max(quality, kFewerColoursFrom)) * kLevelsAtHalf / (100 - kFewerColoursFrom);
     lossy_tolerance_ = int(kLevelDistance * levels * levels);
-    const double run_levels = std::max(0, kRunsFrom - quality) * kRunLevelsAtZero / kRunsFrom;
-    run_tolerance_ = int(kLevelDistance * run_levels * run_levels);
+    const double halvings = std::max(0, kFewerColoursFrom - quality) / kQualityPerHalving;
+    photo_colors_ = std::max(kFewestColours, int(256 * std::exp2(-halvings) + 0.5));
     lossy_floor_ = int(kLossyFloorPerLevel2 * levels * levels);
 }
 
@@ -292,7 +297,6 @@ int FrameEncoder::KeepRow(const uint32_t* a, int x, int end, uint8_t* out, uint8
 // through the row's spans as CountRow noted them.
 void FrameEncoder::MapRow(const uint32_t* a, int width, const uint32_t*& span, uint8_t* out, uint8_t* alt,
                           MapState& map) {
-    const int tolerance = map.tolerance;
     int64_t error = 0, reduced = 0;
     int prev = -1;
     int last = -1;  // the last colour's index: a likely one for the next (it only saves time)
@@ -305,12 +309,8 @@ void FrameEncoder::MapRow(const uint32_t* a, int width, const uint32_t*& span, u
             continue;
         }
         const uint32_t c = a[x];
-        // Whether to keep the colour on the left is worked out without a
-        // branch on it (it goes either way in photos).
-        const int mapped = quantizer_.Map(c, last);
-        last = mapped;
-        const bool near_prev = prev >= 0 && quantizer_.Distance(c, prev < 0 ? 0 : prev) <= tolerance;
-        const int idx = near_prev ? prev : mapped;
+        const int idx = quantizer_.Map(c, last);
+        last = idx;
         if (end - x == 1) {
             out[x] = uint8_t(idx);
             alt[x] = uint8_t(idx);
@@ -347,9 +347,11 @@ void FrameEncoder::Quantize(const uint32_t* before, const uint32_t* after, int s
             CountRow<false>(after + at, before + at, rect.width);
         }
     }
-    image.palette = quantizer_.Build(any_same ? 255 : 256);
+    // Photo-like areas take the palette size of the quality setting; drawn
+    // content (fewer distinct colours) keeps all 256 entries.
+    const int colors = quantizer_.photo_like() ? photo_colors_ : 256;
+    image.palette = quantizer_.Build(any_same ? colors - 1 : colors);
     MapState map;
-    map.tolerance = quantizer_.photo_like() ? run_tolerance_ : 0;
     map.measure = quantizer_.photo_like();
     map.clear = uint8_t(image.palette.size());
     const uint32_t* span = spans_.data();

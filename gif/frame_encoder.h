@@ -51,7 +51,7 @@ struct ReducedImage {
 // pixel of a reduced image shows its nearest palette colour; lower values
 // trade closeness for bytes in photo-like areas. The default keeps every
 // frame of the real-screen benchmark at least as close as ffmpeg's
-// screen-tuned output (PSNR +0.7 dB, SSIM +0.0013 or more) and draws no
+// screen-tuned output (PSNR +1.6 dB, SSIM +0.0007 or more) and draws no
 // streaks.
 constexpr int kDefaultQuality = 75;
 
@@ -84,7 +84,6 @@ private:
     enum class Keep { All, Changed };
     // Reduce, row by row: colours into the quantizer, then indices out.
     struct MapState {
-        int tolerance = 0;     // a pixel this close to the colour on its left takes it
         bool measure = false;  // sum up the error for lossy coding
         uint8_t clear = 0;     // index of unchanged pixels
         int64_t error = 0, reduced = 0;
@@ -111,7 +110,7 @@ private:
     bool TryGlobal(const uint32_t* before, const uint32_t* after, int stride, Rect rect, GlobalPalette& global,
                    const ExactPalette& needed, Keep keep, EncodedImage& out);
 
-    int run_tolerance_ = 0;    // see SetQuality
+    int photo_colors_ = 256;   // palette entries of photo-like images, see SetQuality
     int lossy_tolerance_ = 0;  // 0: no lossy LZW
     int lossy_floor_ = 0;
     ExactPalette all_colors_{256};

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "gif/color_distance.h"
+
 namespace gif {
 namespace {
 
@@ -246,7 +248,9 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
             // start loading its entry while this one is finished.
             if (i + 1 < count) Prefetch(&root_next_[(c << min_code_size) | indices[i + 1]]);
             // Unchanged pixels keep their colour: no lossy substitutes.
-            if (kLossy && !unchanged) {
+            // With masking, a substitute must fit in the budget: once it
+            // is spent there is nothing left to weigh.
+            if (kLossy && !unchanged && (budget > 0 || subs->masking <= 0)) {
                 // The pixel is read only when a substitute may do: it is
                 // rarely in the cache.
                 const uint32_t longer = MaySubstitute(cur, c) ? Substitute(*subs, cur, c, pixel(i), budget, find) : 0;
@@ -282,14 +286,14 @@ uint32_t LzwWriter::Substitute(const Substitutes& subs, uint32_t cur, uint32_t c
     const uint64_t* kids = &children_[size_t(cur) * 4];
     const uint32_t pixel = *source.at;
     // The colour test first: it is cheaper than a table probe.
-    const int base = Substitutes::Distance(pixel, subs.colors[c]);
+    const int base = ColorDistance(pixel, subs.colors[c]);
     int64_t limit = std::min<int64_t>(subs.tolerance, base + std::max<int64_t>(budget, 0));
     if (subs.masking > 0) {
         // Error hides in texture: no more than the step to a neighbour
         // allows, and none where the picture is smooth.
         int step = 0;
-        if (source.has_left) step = std::max(step, Substitutes::Distance(pixel, source.at[-1]));
-        if (source.has_up) step = std::max(step, Substitutes::Distance(pixel, source.at[-subs.stride]));
+        if (source.has_left) step = std::max(step, ColorDistance(pixel, source.at[-1]));
+        if (source.has_up) step = std::max(step, ColorDistance(pixel, source.at[-subs.stride]));
         limit = std::min<int64_t>(limit, std::max<int64_t>(base, int64_t(step) * subs.masking / 100));
         if (limit <= base) return 0;
     }
@@ -301,7 +305,7 @@ uint32_t LzwWriter::Substitute(const Substitutes& subs, uint32_t cur, uint32_t c
     for (int k = 0; k < subs.count[c] && subs.gap[c][k] <= max_gap; ++k) {
         const uint8_t alt = subs.list[c][k];
         if (!((kids[alt >> 6] >> (alt & 63)) & 1)) continue;  // no such string: no probe
-        const int d = Substitutes::Distance(pixel, subs.colors[alt]);
+        const int d = ColorDistance(pixel, subs.colors[alt]);
         if (d > limit) continue;
         const uint32_t found = find(cur, alt).code;
         if (found) {
@@ -324,10 +328,13 @@ void LzwWriter::Encode(const uint8_t* indices, size_t count, int min_code_size, 
     // Lossless images whose table fills are coded both ways: going on with
     // the full table pays where the rest repeats what it holds (text), and
     // clearing it where the content changes. Lossy coding needs a growing
-    // table for its substitutes.
-    Coded coded = substitutes
-                      ? Run<true>(indices, count, min_code_size, codes_.Reserve(worst), substitutes, alternates, false)
-                      : Run<false>(indices, count, min_code_size, codes_.Reserve(worst), nullptr, alternates, true);
+    // table for its substitutes; one without budget (and with masking)
+    // takes none, and is coded as the lossy coder would, cleared when full.
+    const bool no_budget = substitutes && substitutes->budget <= 0 && substitutes->masking > 0;
+    Coded coded =
+        substitutes && !no_budget
+            ? Run<true>(indices, count, min_code_size, codes_.Reserve(worst), substitutes, alternates, false)
+            : Run<false>(indices, count, min_code_size, codes_.Reserve(worst), nullptr, alternates, !substitutes);
     if (!substitutes && coded.table_filled) {
         const Coded cleared =
             Run<false>(indices, count, min_code_size, other_codes_.Reserve(worst), nullptr, alternates, false);

@@ -19,10 +19,11 @@ struct Substitutes {
     static constexpr int kMax = 16;
     uint8_t count[256] = {};
     uint8_t list[256][kMax] = {};
-    int gap[256][kMax] = {};  // distance from the index's colour, ascending
-    // A substitute is taken only if its colour is within `tolerance` of the
-    // pixel's own (rows of `width` pixels, `stride` apart), and only while
-    // the error it adds over the mapped colour fits in `budget`.
+    int gap[256][kMax] = {};  // ColorDistance from the index's colour, ascending
+    // A substitute is taken only if its colour is within `tolerance` (in
+    // ColorDistance) of the pixel's own (rows of `width` pixels, `stride`
+    // apart), and only while the error it adds over the mapped colour fits
+    // in `budget`.
     const uint32_t* pixels = nullptr;
     int width = 1, stride = 1;
     const uint32_t* colors = nullptr;
@@ -32,13 +33,6 @@ struct Substitutes {
     // than this percentage of the larger distance to its left or upper
     // neighbour.
     int masking = 0;
-    // Weighted as the quantizer weighs colour errors.
-    static int Distance(uint32_t a, uint32_t b) {
-        const int dr = int((a >> 16) & 255) - int((b >> 16) & 255);
-        const int dg = int((a >> 8) & 255) - int((b >> 8) & 255);
-        const int db = int(a & 255) - int(b & 255);
-        return 3 * dr * dr + 3 * dg * dg + 3 * db * db;
-    }
 };
 
 class LzwWriter {

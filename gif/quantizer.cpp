@@ -11,14 +11,17 @@
 namespace gif {
 namespace {
 
-// Channel weights for distances. Weighing green most and blue least (as
-// luminance does) left the photos of real screens with a lower SSIM than a
-// plain nearest-colour mapping: the quality measures weigh R, G, B alike.
-constexpr int kWr = 3, kWg = 3, kWb = 3;
+// The weights of ColorDistance, short.
+constexpr int kWr = kWeightR, kWg = kWeightG, kWb = kWeightB;
 // A palette is kept while under 1 pixel in kReuse falls in cells it was
 // not built for (page scroll: -0.08 dB, a quarter less time).
 constexpr int kReuse = 100;
-constexpr int kRefineRounds = 1;  // a second one: +0.07 dB for 10% more time
+// k-means rounds after median cut, at most: each moves the palette closer
+// to the colours it stands for. On photo wallpapers of real screens one
+// round left SSIM below ffmpeg's palette; eight gave +0.0012 (+0.12 dB)
+// for a sixth more quantizing time. Rounds stop early once no colour
+// changes its entry.
+constexpr int kRefineRounds = 8;
 
 struct Item {
     float c[3];
@@ -102,7 +105,15 @@ int SplitBox(std::vector<Item>& items, int b, int e) {
 
 }  // namespace
 
-Quantizer::Quantizer() = default;
+Quantizer::Quantizer() {
+    for (int channel = 0; channel < 3; ++channel)
+        for (uint32_t v = 0; v < 256; ++v) {
+            uint32_t spread = 0;
+            for (int bit = 0; bit < 6; ++bit) spread |= ((v >> bit) & 1u) << (3 * bit + (2 - channel));
+            const uint32_t top = v >> 6;  // folded over bits 12..17, a channel's pair each
+            slot_part_[channel][v] = spread ^ (top << (12 + 2 * channel));
+        }
+}
 
 void Quantizer::Clear() {
     // The tables come with the first image: encoders that never reduce
@@ -210,7 +221,11 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
     if (int(items.size()) > max_colors) {
         const size_t k_count = boxes.size();
         std::vector<double> acc(k_count * 4);
-        for (int round = 0; round < kRefineRounds; ++round) {
+        // Each item's entry in the round before: the likely answer in this
+        // one (a hint only saves time), and whether anything moved.
+        std::vector<int16_t> owner(items.size(), -1);
+        bool moved = true;
+        for (int round = 0; round < kRefineRounds && moved; ++round) {
             palette_.clear();
             for (size_t j = 0; j < k_count; ++j) {
                 auto ch = [&](int k) { return uint32_t(std::clamp(int(centre[j * 3 + k] + 0.5f), 0, 255)); };
@@ -219,9 +234,14 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
             Sort();
             std::fill(acc.begin(), acc.end(), 0.0);
             int last = -1;  // items come in the order their cells were met: neighbours are alike
-            for (const Item& it : items) {
-                const int nearest = Nearest(int(it.c[0] + 0.5f), int(it.c[1] + 0.5f), int(it.c[2] + 0.5f), last);
+            moved = false;
+            for (size_t i = 0; i < items.size(); ++i) {
+                const Item& it = items[i];
+                const int hint = owner[i] >= 0 ? owner[i] : last;
+                const int nearest = Nearest(int(it.c[0] + 0.5f), int(it.c[1] + 0.5f), int(it.c[2] + 0.5f), hint);
                 last = nearest;
+                moved |= owner[i] != nearest;
+                owner[i] = int16_t(nearest);
                 const size_t best = size_t(nearest);
                 acc[best * 4] += it.weight;
                 for (int k = 0; k < 3; ++k) acc[best * 4 + 1 + k] += double(it.weight) * it.c[k];

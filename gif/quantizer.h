@@ -1,12 +1,14 @@
 #pragma once
 // Colour reduction for areas with more colours than a GIF palette holds:
 // median cut over the exact colours (or an 18-bit histogram when there are
-// thousands), refined by one k-means round, in RGB with the three channels
+// thousands), refined by k-means rounds, in RGB with the three channels
 // weighed alike (as PSNR and SSIM over R, G and B do). No dithering: screen
 // content is mostly flat and dither noise costs bytes and shimmers.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "gif/color_distance.h"
 
 namespace gif {
 
@@ -31,14 +33,8 @@ public:
     // More distinct colours were added than are tracked exactly: photo-like
     // content rather than drawn UI.
     bool photo_like() const { return exact_overflow_; }
-    // Weighted squared distance between a colour and a palette entry.
-    int Distance(uint32_t color, int index) const {
-        const uint32_t p = palette_[size_t(index)];
-        const int dr = int((color >> 16) & 255) - int((p >> 16) & 255);
-        const int dg = int((color >> 8) & 255) - int((p >> 8) & 255);
-        const int db = int(color & 255) - int(p & 255);
-        return 3 * dr * dr + 3 * dg * dg + 3 * db * db;  // the weights of quantizer.cpp
-    }
+    // ColorDistance between a colour and a palette entry.
+    int Distance(uint32_t color, int index) const { return ColorDistance(color, palette_[size_t(index)]); }
 
 private:
     // A frame holds up to 65535 x 65535 pixels: the count fits 32 bits, a
@@ -61,8 +57,14 @@ private:
     // index (0 reads as empty: black at index 0 is only looked up again).
     // A cell of nearby colours sharing one answer would put a step into
     // every smooth gradient of a photo.
+    // Slots are laid out so that nearby colours sit in nearby slots: the
+    // low 6 bits of the three channels interleaved, the top 2 bits of each
+    // folded over the high end. Neighbouring pixels of a photo then look
+    // up the same few cache lines instead of one anywhere in the table.
     static constexpr int kCacheBits = 18;
-    static uint32_t CacheSlot(uint32_t rgb) { return (rgb * 2654435761u) >> (32 - kCacheBits); }
+    uint32_t CacheSlot(uint32_t rgb) const {
+        return slot_part_[0][(rgb >> 16) & 255] ^ slot_part_[1][(rgb >> 8) & 255] ^ slot_part_[2][rgb & 255];
+    }
     uint8_t MapNew(uint32_t rgb, int hint);
     uint8_t MapCell(uint32_t color, int hint) {
         const uint32_t rgb = color & 0xFFFFFFu;
@@ -124,6 +126,7 @@ private:
     std::vector<uint32_t> used_;
     std::vector<uint32_t> palette_;
     std::vector<uint32_t> cache_;
+    uint32_t slot_part_[3][256];  // each channel's share of CacheSlot
 };
 
 }  // namespace gif

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "gif/color_distance.h"
 #include "gif/frame_timing.h"
 #include "gif/gif_encoder.h"
 #include "image/bmp.h"
@@ -623,6 +624,67 @@ TEST(GifEncoder, LossyReducedFramesStayCloseAndRepeatable) {
     ASSERT_EQ(again.shown.size(), got.shown.size());
     for (size_t i = 0; i < got.shown.size(); ++i)
         EXPECT_EQ(again.shown[i].picture.pixels, got.shown[i].picture.pixels) << i;
+}
+
+size_t DistinctColours(const Picture& p) {
+    std::vector<uint32_t> colors(p.pixels.begin(), p.pixels.end());
+    std::sort(colors.begin(), colors.end());
+    return size_t(std::unique(colors.begin(), colors.end()) - colors.begin());
+}
+
+// `source` with each pixel in its nearest colour among those of `shown`.
+Picture NearestAmongShown(const Picture& source, const Picture& shown) {
+    std::vector<uint32_t> colors(shown.pixels.begin(), shown.pixels.end());
+    std::sort(colors.begin(), colors.end());
+    colors.erase(std::unique(colors.begin(), colors.end()), colors.end());
+    Picture out = source;
+    for (uint32_t& px : out.pixels) {
+        int best = -1;
+        for (uint32_t c : colors) {
+            const int d = gif::ColorDistance(px, c);
+            if (best < 0 || d < best) {
+                best = d;
+                px = c;
+            }
+        }
+    }
+    return out;
+}
+
+// Low settings give photo-like images fewer colours, never streaks; drawn
+// content of a few hundred colours keeps a full palette at any setting.
+// (Pixels taking the colour on their left, tried for low settings, drew
+// streaks into photos.)
+TEST(GifEncoder, LowQualityTakesFewerPhotoColoursWithoutStreaks) {
+    const int w = 240, h = 160;
+    Picture drawn(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) drawn.at(x, y) = Rgb(uint8_t(x % 20 * 12), uint8_t(y % 15 * 17), 90);
+    struct Case {
+        int quality;
+        size_t most_photo_colours, least_photo_colours;
+    };
+    for (const Case& c : {Case{100, 256, 200}, Case{50, 256, 200}, Case{35, 128, 100}, Case{20, 64, 40}}) {
+        SCOPED_TRACE(c.quality);
+        gif::GifHeaderInfo header = HeaderOf(w, h);
+        header.quality = c.quality;
+        const std::vector<Input> frames = {{PhotoOverPage(w, h, 0), 10}, {drawn, 10}};
+        const DecodedGif got = Record(frames, 10, header);
+        ASSERT_TRUE(got.ok);
+        ASSERT_EQ(got.shown.size(), frames.size());
+        const Picture& photo = got.shown[0].picture;
+        const size_t colours = DistinctColours(photo);
+        EXPECT_LE(colours, c.most_photo_colours);
+        EXPECT_GE(colours, c.least_photo_colours);
+        // Streaks run along rows: in the photo and its dark strip, colour
+        // changes across a row fall behind those down a column, against
+        // the same colours each taken where nearest.
+        const Changes shown = ColourChanges(photo, 0, h / 2);
+        const Changes nearest = ColourChanges(NearestAmongShown(frames[0].picture, photo), 0, h / 2);
+        EXPECT_GE(double(shown.across) * double(nearest.down), 0.85 * double(shown.down) * double(nearest.across));
+        // 300 colours of drawn content: reduced, but to a full palette.
+        EXPECT_GE(DistinctColours(got.shown[1].picture), 250u);
+    }
 }
 
 // Reduced and exact images, alpha 0 in the pictures (black then reads 0,

@@ -209,24 +209,34 @@ TEST(GifLzw, LossyStaysWithinToleranceAndBudget) {
     const LossyCase with_runs = MakeLossy(w, h, 6, 81, int64_t(1) << 40, true);
     expect_within_tolerance(with_runs, WrapLossy(with_runs, w, h));
 
-    // No budget: not one substitute.
-    const LossyCase exact = MakeLossy(w, h, 6, 81, 0);
-    const auto exact_file = WrapLossy(exact, w, h);
-    EXPECT_EQ(Decode(exact_file), exact.indices);
-    EXPECT_LT(file.size(), exact_file.size());
+    // With and without masking (the grain hides a level or three anywhere).
+    for (int masking : {0, 50}) {
+        SCOPED_TRACE(masking);
+        // No budget: not one substitute.
+        LossyCase exact = MakeLossy(w, h, 6, 81, 0);
+        exact.subs.masking = masking;
+        const auto exact_file = WrapLossy(exact, w, h);
+        EXPECT_EQ(Decode(exact_file), exact.indices);
+        EXPECT_LT(file.size(), exact_file.size());
 
-    // A small budget is spent and no more: the added squared error stays within it.
-    const int64_t budget = 2000;
-    const LossyCase capped = MakeLossy(w, h, 6, 81, budget);
-    const auto capped_decoded = Decode(WrapLossy(capped, w, h));
-    ASSERT_EQ(capped_decoded.size(), capped.indices.size());
-    int64_t added = 0;
-    for (size_t i = 0; i < capped_decoded.size(); ++i) {
-        const int d = int(capped_decoded[i]) - int(capped.indices[i]);
-        added += 9 * d * d;
+        // A small budget is spent and no more: the added squared error stays within it.
+        // (9: one swap of one level, then nothing.)
+        for (int64_t budget : {int64_t(9), int64_t(2000)}) {
+            LossyCase capped = MakeLossy(w, h, 6, 81, budget);
+            capped.subs.masking = masking;
+            const auto capped_decoded = Decode(WrapLossy(capped, w, h));
+            ASSERT_EQ(capped_decoded.size(), capped.indices.size());
+            int64_t added = 0;
+            size_t changed = 0;
+            for (size_t i = 0; i < capped_decoded.size(); ++i) {
+                const int d = int(capped_decoded[i]) - int(capped.indices[i]);
+                added += 9 * d * d;
+                changed += d != 0;
+            }
+            EXPECT_GT(changed, 0u) << budget;
+            EXPECT_LE(added, budget) << budget;
+        }
     }
-    EXPECT_GT(added, 0);
-    EXPECT_LE(added, budget);
 }
 
 // With masking, substitutes go only where neighbours differ enough to hide

@@ -1,6 +1,7 @@
 // Nearest-colour lookups of the quantizer against a search of every entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -91,6 +92,81 @@ TEST(GifQuantizer, MapFindsANearestEntryOfFewExactColours) {
         for (uint32_t c : colors) q.Add(c);
         ASSERT_EQ(q.Build(256).size(), colors.size());
         ExpectNearest(q, ++seed);
+    }
+}
+
+TEST(GifQuantizer, MapStaysNearestWhenColoursMeetAgain) {
+    // Answers are kept per colour between lookups: colours asked again, in
+    // another order and mixed with new ones, must still get a nearest
+    // entry whatever other colours were asked in between. Near neighbours
+    // (a photo's gradients) and colours a whole quarter of a channel apart.
+    gif::Quantizer q;
+    q.Clear();
+    giftest::Rng rng(99);
+    for (int i = 0; i < 50000; ++i)
+        q.Add(Color(int(rng.Next() % 256), int(rng.Next() % 256), int(rng.Next() % 256)));
+    q.Build(256);
+    std::vector<uint32_t> colors;
+    for (int i = 0; i < 4000; ++i) {
+        const int r = int(rng.Next() % 256), g = int(rng.Next() % 256), b = int(rng.Next() % 256);
+        colors.push_back(Color(r, g, b));
+        colors.push_back(Color(r ^ 1, g, b ^ 2));
+        colors.push_back(Color(r ^ 64, g ^ 128, b));
+        colors.push_back(Color(r, g ^ 192, b ^ 64));
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        for (uint32_t c : colors) {
+            const int index = q.Map(c);
+            ASSERT_LT(index, int(q.palette().size()));
+            ASSERT_EQ(q.Distance(c, index), NearestDistance(q, c)) << std::hex << "colour " << c;
+        }
+        std::reverse(colors.begin(), colors.end());
+        if (pass == 1) std::swap(colors[0], colors[colors.size() / 2]);
+    }
+}
+
+TEST(GifQuantizer, PaletteEntriesSitAtTheMeanOfTheirColours) {
+    // Median cut splits one box at a time and leaves entries off the
+    // centre of what they stand for; refined, each entry is the mean of
+    // the colours mapped to it (to the level). Uneven clusters along a
+    // diagonal, with counts that differ, and scattered colours between.
+    struct Added {
+        uint32_t color;
+        uint32_t count;
+    };
+    std::vector<Added> added;
+    giftest::Rng rng(21);
+    const int centres[][3] = {{20, 30, 40}, {60, 50, 70}, {90, 100, 80}, {200, 190, 210}, {230, 240, 220}};
+    for (int k = 0; k < 5; ++k)
+        for (int i = 0; i < 120; ++i) {
+            const int spread = 6 + 10 * k;
+            auto ch = [&](int v) { return std::clamp(v + int(rng.Next() % uint32_t(spread)) - spread / 2, 0, 255); };
+            added.push_back({Color(ch(centres[k][0]), ch(centres[k][1]), ch(centres[k][2])), 1 + rng.Next() % (k + 2)});
+        }
+    for (int i = 0; i < 200; ++i)
+        added.push_back({Color(int(rng.Next() % 256), int(rng.Next() % 256), int(rng.Next() % 256)), 1});
+    for (int max_colors : {4, 7, 12}) {
+        SCOPED_TRACE(max_colors);
+        gif::Quantizer q;
+        q.Clear();
+        for (const Added& a : added) q.AddRun(a.color, a.count);
+        ASSERT_FALSE(q.photo_like());
+        const std::vector<uint32_t> palette = q.Build(max_colors);
+        ASSERT_EQ(int(palette.size()), max_colors);
+        std::vector<double> sum(palette.size() * 4, 0.0);
+        for (const Added& a : added) {
+            const size_t j = q.Map(a.color);
+            sum[j * 4] += a.count;
+            for (int k = 0; k < 3; ++k) sum[j * 4 + 1 + k] += double(a.count) * double((a.color >> (16 - 8 * k)) & 255);
+        }
+        for (size_t j = 0; j < palette.size(); ++j) {
+            ASSERT_GT(sum[j * 4], 0) << "entry " << j << " stands for nothing";
+            for (int k = 0; k < 3; ++k) {
+                const double mean = sum[j * 4 + 1 + k] / sum[j * 4];
+                EXPECT_NEAR(double((palette[j] >> (16 - 8 * k)) & 255), mean, 1.0) << "entry " << j << " channel " << k;
+            }
+        }
     }
 }
 
