@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "image/bmp.h"
+#include "image/canvas.h"
 #include "platform/dpi_scale.h"
 #include "platform/x11/key_grab.h"
 #include "platform/x11/screen_reader.h"
@@ -294,12 +295,6 @@ void ScreenChecks(X11Platform& os, Display* painter, const std::string& dir) {
 }
 
 // ------------------------------------------------------------------ windows and the hot key
-
-image::Rect Intersect(const image::Rect& a, const image::Rect& b) {
-    const int left = std::max(a.left, b.left), top = std::max(a.top, b.top);
-    const int right = std::min(a.left + a.width, b.left + b.width), bottom = std::min(a.top + a.height, b.top + b.height);
-    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
-}
 
 // What shows of a widget, in `root`'s coordinates: its allocation cut to
 // every ancestor that has a window of its own (which clips it).
