@@ -35,6 +35,34 @@ check "开始录制GIF held down: the skin's pressed look" skin_shown pressed --
 xdotool mousemove 1700 1000 mouseup 1
 sleep 0.5
 check "let go away from it: no recording" test "$(xdotool getwindowname "$w")" = tovrik
+# The drop-down's list opens in a window of its own: the skin's list face
+# (#FFFFFF), the item under the pointer in the list's hot colour (#F2B84B).
+before=$(xdotool search --onlyvisible --class '' 2>/dev/null)
+click "$w" 89 30
+list=""
+for i in $(seq 1 20); do
+    for id in $(xdotool search --onlyvisible --class '' 2>/dev/null); do
+        echo "$before" | grep -qx "$id" && continue
+        window_geometry "$id"
+        [ "$WIN_H" -gt 100 ] && list=$id
+    done
+    [ -n "$list" ] && break
+    sleep 0.25
+done
+if [ -n "$list" ]; then
+    sleep 0.5
+    client_origin "$list"
+    window_geometry "$list"
+    crop "$(screenshot list-open)" "${WIN_W}x${WIN_H}+${CX}+${CY}" "$ARTIFACTS/list.png"
+    check "the list's face is the skin's list colour" test "$(top_colour "$ARTIFACTS/list.png")" = '#FFFFFF'
+    hot=$(colour_share "$ARTIFACTS/list.png" '#F2B84B' 2%)
+    check "the item under the pointer in the list's hot colour ($hot)" awk -v s="$hot" 'BEGIN { exit !(s > 0.04) }'
+    xdotool key Escape
+    check "Esc closes the list" region_gone "$list"
+else
+    fail "clicking the drop-down opens no list"
+fi
+
 check "skin 13's window colour $SKIN_WINDOW is the commonest" test "$(top_colour "$ARTIFACTS/main-window.png")" = "$SKIN_WINDOW"
 check "the GIF folder is made beside the program" wait_file "$APP_DIR/GIF" 5
 native_quit "$w" "first start"
