@@ -130,6 +130,8 @@ std::string Box(const Style& s, bool round) {
     out += Declaration("box-shadow", "none");
     out += Declaration("text-shadow", "none");
     out += Declaration("-gtk-icon-shadow", "none");
+    // The skin library repaints a state change at once; themes fade it in.
+    out += Declaration("transition", "none");
     // The skin library's focus ring: dotted, in the text colour, inside the border.
     out += Declaration("outline-style", "dashed");
     out += Declaration("outline-width", "1px");

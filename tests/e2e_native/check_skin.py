@@ -6,16 +6,26 @@ drop-down's face, the check box's white box, the group box's line and the
 labels' light text. Unit rectangles are the layout's (ui/window_units.h) in
 96-dpi pixels within the client area, times SCALE (dpi / 96, default 1).
 
-usage: check_skin.py CLIENT.png [SCALE]
+With --hot NAME or --pressed NAME, that button must show the skin's look for
+the pointer over it or the button held down (its border and face), the
+others their normal look.
+
+usage: check_skin.py CLIENT.png [--scale SCALE] [--hot NAME] [--pressed NAME]
 Prints one line a check ("ok: ..." or "FAIL: ..."); exit status 1 on a failure.
 """
+import argparse
 import sys
 
 from PIL import Image
 
 WINDOW = (0x2F, 0x6F, 0x73)
-BUTTON_BORDER = (0x1B, 0x4C, 0x4F)
-BUTTON_FACE = ((0xFB, 0xFD, 0xFC), (0xDC, 0xEC, 0xEA))
+# A button's border and face gradient in each look.
+BUTTON_LOOKS = {
+    "normal": ((0x1B, 0x4C, 0x4F), ((0xFB, 0xFD, 0xFC), (0xDC, 0xEC, 0xEA))),
+    "hot": ((0x9C, 0x8D, 0x4D), ((0xFA, 0xF6, 0xEA), (0xDF, 0xE5, 0xD4))),
+    "pressed": ((0xF2, 0xB8, 0x4B), ((0xE3, 0xDC, 0xBA), (0xF9, 0xF1, 0xDC))),
+}
+BUTTON_BORDER = BUTTON_LOOKS["normal"][0]
 BUTTON_TEXT = (0x12, 0x39, 0x3B)
 COMBO_FACE = ((0xFF, 0xFF, 0xFF), (0xEA, 0xF4, 0xF2))
 CHECK_FACE = (0xFF, 0xFF, 0xFF)
@@ -77,14 +87,15 @@ class Checker:
             p = self.px(x, y)
             self.check(f"window background at ({x}, {y})", near(p, WINDOW, 3), self.colour(p))
 
-    def button(self, name, r):
+    def button(self, name, r, look="normal"):
+        border, gradient = BUTTON_LOOKS[look]
         x, y, w, h = self.rect(r)
         edge = self.px(x, y + h // 2)
-        self.check(f"{name}: left border in the border colour", near(edge, BUTTON_BORDER, 24), self.colour(edge))
+        self.check(f"{name}: left border in the {look} border colour", near(edge, border, 24), self.colour(edge))
         face = self.px(x + max(3, w // 12), y + h // 2)
-        self.check(f"{name}: face from the gradient", between(face, *BUTTON_FACE), self.colour(face))
+        self.check(f"{name}: face from the {look} gradient", between(face, *gradient), self.colour(face))
         inner = (r[0] + 3, r[1] + 3, r[2] - 6, r[3] - 6)
-        faces, _ = self.share(inner, lambda p: between(p, *BUTTON_FACE))
+        faces, _ = self.share(inner, lambda p: between(p, *gradient))
         self.check(f"{name}: mostly face inside", faces > 0.5, f"{faces:.2f}")
         dark, _ = self.share(inner, lambda p: near(p, BUTTON_TEXT, 40))
         self.check(f"{name}: a caption in the text colour", dark > 0.005, f"{dark:.3f}")
@@ -118,10 +129,16 @@ class Checker:
 
 
 def main():
-    c = Checker(Image.open(sys.argv[1]), float(sys.argv[2]) if len(sys.argv) > 2 else 1.0)
+    parser = argparse.ArgumentParser()
+    parser.add_argument("image")
+    parser.add_argument("--scale", type=float, default=1.0)
+    parser.add_argument("--hot", choices=BUTTONS)
+    parser.add_argument("--pressed", choices=BUTTONS)
+    args = parser.parse_args()
+    c = Checker(Image.open(args.image), args.scale)
     c.window_background()
     for name, r in BUTTONS.items():
-        c.button(name, r)
+        c.button(name, r, "hot" if name == args.hot else "pressed" if name == args.pressed else "normal")
     c.combo()
     c.check_box()
     c.group()

@@ -120,7 +120,11 @@ void ShowFolderChecks(X11Platform& os, const std::string& dir) {
         Check(waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD, std::string("ShowFolder starts nothing for ") + c.what);
     }
     os.ShowFolder(dir + "\\文件 夹");  // the routines' separator
-    const pid_t child = waitpid(-1, &status, 0);
+    pid_t child = 0;
+    for (int tries = 0; tries < 1000 && child == 0; ++tries) {
+        child = waitpid(-1, &status, WNOHANG);
+        if (child == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
     Check(child > 0 && Slurp(log) == std::string(uri) + "\n",
           "ShowFolder hands a folder to xdg-open as one file:// argument");
@@ -229,9 +233,12 @@ Window ShowBands(Display* painter, int left, int top, int width, int height) {
                                   &attributes);
     XSelectInput(painter, window, ExposureMask);
     XMapRaised(painter, window);
+    // Drawn once the server shows it (the last Expose); not waited for beyond ten seconds.
     XEvent event;
-    do XWindowEvent(painter, window, ExposureMask, &event);
-    while (event.xexpose.count != 0);
+    for (int tries = 0; tries < 1000; ++tries) {
+        if (XCheckWindowEvent(painter, window, ExposureMask, &event) && event.xexpose.count == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     GC gc = XCreateGC(painter, window, 0, nullptr);
     for (int band = 0; band < 3; ++band) {
         XSetForeground(painter, gc, kBands[band]);
@@ -452,27 +459,35 @@ void EscapeChecks(X11Platform& os, platform::Window& window) {
 
 
 // While a modal dialog runs its own loop: once the dialog of that title is
-// the active window, `act` is called with it (keys are then sent to it).
+// the active window, `act` is called with it (keys are then sent to it). A
+// dialog that never becomes active is asked to come forward, and after ten
+// seconds closed, so that the check fails instead of waiting for ever.
 struct DialogAction {
     std::string title;
     std::function<void(GtkWindow*)> act;
     bool done = false;
+    int ticks = 0;
 };
 
 gboolean ActOnDialog(gpointer data) {
     auto* action = static_cast<DialogAction*>(data);
+    const bool give_up = ++action->ticks > 200;
     GList* windows = gtk_window_list_toplevels();
     for (GList* item = windows; item; item = item->next) {
         GtkWindow* window = GTK_WINDOW(item->data);
         const char* title = gtk_window_get_title(window);
-        if (!action->done && GTK_IS_DIALOG(window) && title && action->title == title &&
-            gtk_window_is_active(window)) {
+        if (action->done || !GTK_IS_DIALOG(window) || !title || action->title != title) continue;
+        if (gtk_window_is_active(window)) {
             action->done = true;
             action->act(window);
+        } else if (give_up) {
+            gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_NONE);
+        } else if (action->ticks % 20 == 0) {
+            gtk_window_present(window);
         }
     }
     g_list_free(windows);
-    return action->done ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+    return action->done || give_up ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
 }
 
 // The question with three answers as a user gives them: 是 and 否 by their
@@ -492,9 +507,9 @@ void DialogChecks(X11Platform& os) {
     };
     for (const auto& c : answers) {
         DialogAction action{"问题", [&](GtkWindow*) { std::system((std::string("xdotool key ") + c.keys).c_str()); }};
-        const guint source = g_timeout_add(50, ActOnDialog, &action);
+        g_timeout_add(50, ActOnDialog, &action);
         const platform::Answer answer = os.AskYesNoCancel("保存吗？", "问题");
-        if (!action.done) g_source_remove(source);
+        g_source_remove_by_user_data(&action);
         Check(action.done && answer == c.answer, c.what);
     }
     const struct {
@@ -512,9 +527,9 @@ void DialogChecks(X11Platform& os) {
                                 g_free(primary);
                                 std::system("xdotool key Return");
                             }};
-        const guint source = g_timeout_add(50, ActOnDialog, &action);
+        g_timeout_add(50, ActOnDialog, &action);
         os.ShowMessage("第一行\r\n第二行", c.style, "通知");
-        if (!action.done) g_source_remove(source);
+        g_source_remove_by_user_data(&action);
         Check(action.done && shown == c.type && text == "第一行\n第二行",
               "a message of style " + std::to_string(c.style) + " shows its icon and its lines; Enter closes it");
     }
@@ -575,6 +590,7 @@ void RegionChecks(X11Platform& os) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // every line out, even if the run is cut short
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(&argc, &argv)) {
         std::fprintf(stderr, "no X display: nothing checked\n");
