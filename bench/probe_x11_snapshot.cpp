@@ -66,8 +66,8 @@ int main() {
         }
         const bool used_shm = shm.UsedSharedMemory();
         std::printf("snapshot of %dx%d, %d each:\n", shm.Width(), shm.Height(), kSnapshots);
-        std::printf("  MIT-SHM%s:  median %.2f ms wall, %.2f ms CPU of this process\n", used_shm ? "" : " (not available)",
-                    through_shm.Median(), through_shm.cpu_ms / kSnapshots);
+        std::printf("  MIT-SHM%s:  median %.2f ms wall, %.2f ms CPU of this process\n",
+                    used_shm ? "" : " (not available)", through_shm.Median(), through_shm.cpu_ms / kSnapshots);
         std::printf("  XGetImage: median %.2f ms wall, %.2f ms CPU of this process\n", through_get_image.Median(),
                     through_get_image.cpu_ms / kSnapshots);
         std::printf("  MIT-SHM / XGetImage: %.2f wall, %.2f CPU\n", through_shm.Median() / through_get_image.Median(),

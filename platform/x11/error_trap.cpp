@@ -22,13 +22,14 @@ ErrorTrap::ErrorTrap(Display* display) : display_(display), saved_code_(g_first_
 }
 
 ErrorTrap::~ErrorTrap() {
-    XSync(display_, False);
+    if (!checked_) XSync(display_, False);
     XSetErrorHandler(previous_);
     g_first_error = saved_code_;
 }
 
 int ErrorTrap::Check() {
     XSync(display_, False);
+    checked_ = true;
     return g_first_error;
 }
 

@@ -14,13 +14,15 @@ public:
     ErrorTrap& operator=(const ErrorTrap&) = delete;
 
     // Waits for the server to handle every request so far; the first
-    // error's code (BadAccess, ...) or Success. The trap stays set.
+    // error's code (BadAccess, ...) or Success. The trap stays set; made
+    // last, it spares the destructor another round trip.
     int Check();
 
 private:
     Display* display_;
     XErrorHandler previous_;
     int saved_code_;
+    bool checked_ = false;  // no request since the last Check
 };
 
 }  // namespace platform::x11

@@ -126,7 +126,8 @@ bool ScreenReader::Snapshot(image::Picture& into) {
     used_shm_ = false;
     if (width > 0 && height > 0 && shm_available_ && AttachShm(width, height)) {
         ErrorTrap trap(display_);
-        if (XShmGetImage(display_, DefaultRootWindow(display_), shm_->image, 0, 0, AllPlanes) && trap.Check() == Success) {
+        const ::Window root = DefaultRootWindow(display_);
+        if (XShmGetImage(display_, root, shm_->image, 0, 0, AllPlanes) && trap.Check() == Success) {
             used_shm_ = true;
             Convert(*shm_->image, into);
             return true;
@@ -134,8 +135,8 @@ bool ScreenReader::Snapshot(image::Picture& into) {
     }
     if (width > 0 && height > 0) {
         ErrorTrap trap(display_);
-        XImage* image = XGetImage(display_, DefaultRootWindow(display_), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                  AllPlanes, ZPixmap);
+        XImage* image = XGetImage(display_, DefaultRootWindow(display_), 0, 0, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
         if (image && trap.Check() == Success) {
             Convert(*image, into);
             XDestroyImage(image);
@@ -160,7 +161,8 @@ void Convert(const XImage& image, image::Picture& into) {
         }
         into.Reshape(image.width, image.height);
         for (int y = 0; y < image.height; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(image.data + static_cast<size_t>(y) * image.bytes_per_line);
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(image.data + static_cast<size_t>(y) * image.bytes_per_line);
             uint32_t* out = into.pixels.data() + static_cast<size_t>(y) * image.width;
             for (int x = 0; x < image.width; ++x) out[x] = row[x] | 0xFF000000u;
         }

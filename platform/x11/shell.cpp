@@ -1,6 +1,6 @@
 // Message boxes, the question with three answers, the folder picker, and
 // showing a folder in the desktop's file manager.
-#include "platform/x11/x11_platform.h"
+#include "platform/x11/units.h"
 
 #include <sys/stat.h>
 
@@ -67,18 +67,19 @@ void AddButtons(GtkDialog* dialog, uint32_t style) {
     if (GtkWidget* button = gtk_dialog_get_widget_for_response(dialog, first)) gtk_widget_grab_focus(button);
 }
 
+}  // namespace
+
 int RunMessageDialog(GtkWindow* parent, const std::string& text, const std::string& title, GtkMessageType type,
                      const std::function<void(GtkDialog*)>& add_buttons) {
-    GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
-                                               GTK_BUTTONS_NONE, "%s", Lines(text).c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
+                               GTK_BUTTONS_NONE, "%s", Lines(text).c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     add_buttons(GTK_DIALOG(dialog));
     const int response = gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
     return response;
 }
-
-}  // namespace
 
 void X11Platform::ShowMessage(const std::string& text, uint32_t style, const std::string& title) {
     RunMessageDialog(MainWindow(), text, title, TypeOf(style), [style](GtkDialog* d) { AddButtons(d, style); });

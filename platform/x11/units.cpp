@@ -139,12 +139,9 @@ bool HasExtension(const std::string& path) {
 }  // namespace
 
 bool AskYes(GtkWindow* parent, const std::string& text) {
-    GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", text.c_str());
-    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "是(_Y)", GTK_RESPONSE_YES, "否(_N)", GTK_RESPONSE_NO, nullptr);
-    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
-    gtk_widget_destroy(dialog);
-    return response == GTK_RESPONSE_YES;
+    return RunMessageDialog(parent, text, "", GTK_MESSAGE_QUESTION, [](GtkDialog* dialog) {
+               gtk_dialog_add_buttons(dialog, "是(_Y)", GTK_RESPONSE_YES, "否(_N)", GTK_RESPONSE_NO, nullptr);
+           }) == GTK_RESPONSE_YES;
 }
 
 bool SaveDialogUnit::Show() {

@@ -125,6 +125,10 @@ private:
     std::string file_name_;
 };
 
+// A modal message box over `parent` (may be null) with the buttons
+// `add_buttons` puts in; the response of the one pressed.
+int RunMessageDialog(GtkWindow* parent, const std::string& text, const std::string& title, GtkMessageType type,
+                     const std::function<void(GtkDialog*)>& add_buttons);
 // A question with 是 and 否 over `parent`; true for 是.
 bool AskYes(GtkWindow* parent, const std::string& text);
 

@@ -117,7 +117,8 @@ void ShowFolderChecks(X11Platform& os, const std::string& dir) {
     };
     for (const auto& c : refused) {
         os.ShowFolder(c.path);
-        Check(waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD, std::string("ShowFolder starts nothing for ") + c.what);
+        Check(waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD,
+              std::string("ShowFolder starts nothing for ") + c.what);
     }
     os.ShowFolder(dir + "\\文件 夹");  // the routines' separator
     pid_t child = 0;
@@ -352,7 +353,8 @@ void LayoutChecks(X11Platform& os, platform::Window& window) {
         GtkAllocation whole;
         gtk_widget_get_allocation(widget, &whole);
         const bool bordered = unit.kind == platform::UnitKind::Button ||
-                              unit.kind == platform::UnitKind::DropDownList || unit.kind == platform::UnitKind::GroupBox;
+                              unit.kind == platform::UnitKind::DropDownList ||
+                              unit.kind == platform::UnitKind::GroupBox;
         const image::Rect laid = platform::ScaledUnitRect(unit, dpi > 0 ? dpi : 96);
         const bool fits = !bordered || (whole.width == laid.width && whole.height == laid.height);
         Check(fits && seen.left == expected.left && seen.top == expected.top && seen.width == expected.width &&
