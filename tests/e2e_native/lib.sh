@@ -33,15 +33,23 @@ native_begin() {
     export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
     unset WAYLAND_DISPLAY WINEPREFIX
     start_xvfb "${SCREEN_W}x$SCREEN_H"
-    openbox --sm-disable >/dev/null 2>&1 &
+    # Its messages go to the artifacts: a window manager that never comes up
+    # shows there, not as a wrong minimize or focus check later on.
+    openbox --sm-disable >"$ARTIFACTS/openbox.log" 2>&1 &
     WM_PID=$!
     E2E_PIDS+=("$WM_PID")
     local i
-    for i in $(seq 1 40); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    for i in $(seq 1 120); do
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+            log "openbox running ($WM_PID)"
+            return 0
+        fi
+        kill -0 "$WM_PID" 2>/dev/null || break
         sleep 0.25
     done
-    log "openbox running ($WM_PID)"
+    echo "openbox did not come up on $DISPLAY:" >&2
+    cat "$ARTIFACTS/openbox.log" >&2
+    exit 2
 }
 
 # A fresh folder holding only the program.
