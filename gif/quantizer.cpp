@@ -1,6 +1,7 @@
 #include "gif/quantizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <queue>
 
@@ -28,6 +29,8 @@ constexpr int kReuse = 100;
 // for a sixth more quantizing time. Rounds stop early once no colour
 // changes its entry.
 constexpr int kRefineRounds = 8;
+// Entries per step the nearest-colour search may weigh at most.
+std::atomic<int> search_lanes{8};
 
 struct Item {
     float c[3];
@@ -120,6 +123,8 @@ Quantizer::Quantizer() {
             slot_part_[channel][v] = spread ^ (top << (12 + 2 * channel));
         }
 }
+
+void Quantizer::LimitSearchLanes(int lanes) { search_lanes.store(lanes, std::memory_order_relaxed); }
 
 void Quantizer::Clear() {
     // The tables come with the first image: encoders that never reduce
@@ -444,7 +449,7 @@ uint32_t Quantizer::SearchWindow(int r, int g, int b, uint32_t best) const {
     window.r = r, window.g = g, window.blue = b;
     window.best = best;
 #if TOVRIK_NEAREST_AVX2
-    if (HasAvx2()) return ScanBy8(window);
+    if (search_lanes.load(std::memory_order_relaxed) >= 8 && HasAvx2()) return ScanBy8(window);
 #endif
     return ScanBy4(window);
 }

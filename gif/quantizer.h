@@ -34,6 +34,10 @@ public:
     // More distinct colours were added than are tracked exactly: photo-like
     // content rather than drawn UI.
     bool photo_like() const { return exact_overflow_; }
+    // The widest vector form the nearest-colour search may take, in entries
+    // per step (4 or 8; the default 8 where the processor has it). Every
+    // width picks the same entries, ties included; tests run each.
+    static void LimitSearchLanes(int lanes);
     // ColorDistance between a colour and a palette entry.
     int Distance(uint32_t color, int index) const { return ColorDistance(color, palette_[size_t(index)]); }
 
