@@ -1,11 +1,18 @@
 #include "gif/quantizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <queue>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// Eight entries at a time where the processor can (Linux builds: GCC
+// for Windows does not align the stack for 32-byte vectors).
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+#include <immintrin.h>
+#define TOVRIK_NEAREST_AVX2 1
 #endif
 
 namespace gif {
@@ -22,6 +29,8 @@ constexpr int kReuse = 100;
 // for a sixth more quantizing time. Rounds stop early once no colour
 // changes its entry.
 constexpr int kRefineRounds = 8;
+// Entries per step the nearest-colour search may weigh at most.
+std::atomic<int> search_lanes{8};
 
 struct Item {
     float c[3];
@@ -114,6 +123,8 @@ Quantizer::Quantizer() {
             slot_part_[channel][v] = spread ^ (top << (12 + 2 * channel));
         }
 }
+
+void Quantizer::LimitSearchLanes(int lanes) { search_lanes.store(lanes, std::memory_order_relaxed); }
 
 void Quantizer::Clear() {
     // The tables come with the first image: encoders that never reduce
@@ -345,7 +356,81 @@ uint32_t Quantizer::SearchWalk(int r, int g, int b, uint32_t best) const {
 }
 
 #if defined(__SSE2__)
-// Every entry whose green alone is within the best so far, four at a time.
+namespace {
+
+// The entries [lo, hi) of a window (blocks may run past hi into real
+// entries or the padding) weighed against one colour: the smallest key.
+struct Window {
+    const int16_t* rg;  // lanes of place 0
+    const int16_t* b;
+    int lo, hi, start;  // start: the place of the nearest green, for ranks
+    int r, g, blue;
+    uint32_t best;
+};
+
+uint32_t ScanBy4(const Window& w) {
+    const __m128i query_rg = _mm_set1_epi32(int((uint32_t(w.g) << 16) | uint32_t(w.r)));
+    const __m128i query_b = _mm_set1_epi32(w.blue);
+    const __m128i weight_rg = _mm_set1_epi32(int((uint32_t(kWg) << 16) | uint32_t(kWr)));
+    const __m128i weight_b = _mm_set1_epi32(kWb);
+    const __m128i start = _mm_set1_epi32(w.start);
+    const __m128i step = _mm_set1_epi32(4);
+    __m128i at = _mm_setr_epi32(w.lo, w.lo + 1, w.lo + 2, w.lo + 3);
+    __m128i keys = _mm_set1_epi32(int(w.best));  // below 2^30: compared as signed
+    for (int block = w.lo; block < w.hi; block += 4) {
+        const __m128i drg = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w.rg + 2 * block)), query_rg);
+        const __m128i db = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w.b + 2 * block)), query_b);
+        // kWr dr^2 + kWg dg^2 and kWb db^2 per entry, in 32 bits.
+        const __m128i d = _mm_add_epi32(_mm_madd_epi16(drg, _mm_mullo_epi16(drg, weight_rg)),
+                                        _mm_madd_epi16(db, _mm_mullo_epi16(db, weight_b)));
+        const __m128i t = _mm_sub_epi32(at, start);
+        const __m128i rank = _mm_xor_si128(_mm_slli_epi32(t, 1), _mm_srai_epi32(t, 31));
+        const __m128i k = _mm_or_si128(_mm_slli_epi32(d, Quantizer::kRankBits), rank);
+        const __m128i lower = _mm_cmplt_epi32(k, keys);
+        keys = _mm_or_si128(_mm_and_si128(lower, k), _mm_andnot_si128(lower, keys));
+        at = _mm_add_epi32(at, step);
+    }
+    alignas(16) uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), keys);
+    return std::min(std::min(lanes[0], lanes[1]), std::min(lanes[2], lanes[3]));
+}
+
+#if TOVRIK_NEAREST_AVX2
+__attribute__((target("avx2"))) inline __m256i All(uint32_t v) { return _mm256_set1_epi32(int(v)); }
+
+// The same, eight entries at a time.
+__attribute__((target("avx2"))) uint32_t ScanBy8(const Window& w) {
+    const __m256i query_rg = All(uint32_t(w.g) << 16 | uint32_t(w.r)), query_b = All(uint32_t(w.blue));
+    const __m256i weight_rg = All(uint32_t(kWg) << 16 | uint32_t(kWr)), weight_b = All(uint32_t(kWb));
+    const __m256i start = All(uint32_t(w.start)), step = All(8);
+    __m256i at = _mm256_add_epi32(_mm256_set1_epi32(w.lo), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    __m256i keys = _mm256_set1_epi32(int(w.best));
+    for (int block = w.lo; block < w.hi; block += 8) {
+        const __m256i drg =
+            _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.rg + 2 * block)), query_rg);
+        const __m256i db =
+            _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.b + 2 * block)), query_b);
+        const __m256i d = _mm256_add_epi32(_mm256_madd_epi16(drg, _mm256_mullo_epi16(drg, weight_rg)),
+                                           _mm256_madd_epi16(db, _mm256_mullo_epi16(db, weight_b)));
+        const __m256i t = _mm256_sub_epi32(at, start);
+        const __m256i rank = _mm256_xor_si256(_mm256_slli_epi32(t, 1), _mm256_srai_epi32(t, 31));
+        keys = _mm256_min_epi32(keys, _mm256_or_si256(_mm256_slli_epi32(d, Quantizer::kRankBits), rank));
+        at = _mm256_add_epi32(at, step);
+    }
+    alignas(32) uint32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), keys);
+    return *std::min_element(lanes, lanes + 8);
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+}  // namespace
+
+// Every entry whose green alone is within the best so far, several at a time.
 uint32_t Quantizer::SearchWindow(int r, int g, int b, uint32_t best) const {
     const int n = int(sorted_.size());
     const int s = start_[g];
@@ -355,34 +440,18 @@ uint32_t Quantizer::SearchWindow(int r, int g, int b, uint32_t best) const {
     int reach = int(std::sqrt(double(bound) / kWg));
     while (kWg * (reach + 1) * (reach + 1) <= bound) ++reach;
     while (reach > 0 && kWg * reach * reach > bound) --reach;
-    const int lo = start_[std::max(g - reach, 0)];
-    const int hi = g + reach + 1 <= 255 ? start_[g + reach + 1] : n;
-
-    const __m128i query_rg = _mm_set1_epi32(int((uint32_t(g) << 16) | uint32_t(r)));
-    const __m128i query_b = _mm_set1_epi32(b);
-    const __m128i weight_rg = _mm_set1_epi32(int((uint32_t(kWg) << 16) | uint32_t(kWr)));
-    const __m128i weight_b = _mm_set1_epi32(kWb);
-    const __m128i start = _mm_set1_epi32(s);
-    const __m128i step = _mm_set1_epi32(4);
-    __m128i at = _mm_setr_epi32(lo, lo + 1, lo + 2, lo + 3);
-    __m128i keys = _mm_set1_epi32(int(best));  // below 2^30: compared as signed
-    for (int block = lo; block < hi; block += 4) {
-        const size_t lane = size_t(2 * (block + kLanePad));
-        const __m128i drg = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&lanes_rg_[lane])), query_rg);
-        const __m128i db = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&lanes_b_[lane])), query_b);
-        // kWr dr^2 + kWg dg^2 and kWb db^2 per entry, in 32 bits.
-        const __m128i d = _mm_add_epi32(_mm_madd_epi16(drg, _mm_mullo_epi16(drg, weight_rg)),
-                                        _mm_madd_epi16(db, _mm_mullo_epi16(db, weight_b)));
-        const __m128i t = _mm_sub_epi32(at, start);
-        const __m128i rank = _mm_xor_si128(_mm_slli_epi32(t, 1), _mm_srai_epi32(t, 31));
-        const __m128i k = _mm_or_si128(_mm_slli_epi32(d, kRankBits), rank);
-        const __m128i lower = _mm_cmplt_epi32(k, keys);
-        keys = _mm_or_si128(_mm_and_si128(lower, k), _mm_andnot_si128(lower, keys));
-        at = _mm_add_epi32(at, step);
-    }
-    alignas(16) uint32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), keys);
-    return std::min(std::min(lanes[0], lanes[1]), std::min(lanes[2], lanes[3]));
+    Window window;
+    window.rg = &lanes_rg_[size_t(2 * kLanePad)];
+    window.b = &lanes_b_[size_t(2 * kLanePad)];
+    window.lo = start_[std::max(g - reach, 0)];
+    window.hi = g + reach + 1 <= 255 ? start_[g + reach + 1] : n;
+    window.start = s;
+    window.r = r, window.g = g, window.blue = b;
+    window.best = best;
+#if TOVRIK_NEAREST_AVX2
+    if (search_lanes.load(std::memory_order_relaxed) >= 8 && HasAvx2()) return ScanBy8(window);
+#endif
+    return ScanBy4(window);
 }
 #endif
 

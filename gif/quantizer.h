@@ -14,6 +14,7 @@ namespace gif {
 
 class Quantizer {
 public:
+    static constexpr int kRankBits = 10;  // search keys: distance (under 2^20) << 10 | rank (under 1024)
     Quantizer();
     // Starts counting the colours of a new image; call before Add.
     void Clear();
@@ -33,6 +34,10 @@ public:
     // More distinct colours were added than are tracked exactly: photo-like
     // content rather than drawn UI.
     bool photo_like() const { return exact_overflow_; }
+    // The widest vector form the nearest-colour search may take, in entries
+    // per step (4 or 8; the default 8 where the processor has it). Every
+    // width picks the same entries, ties included; tests run each.
+    static void LimitSearchLanes(int lanes);
     // ColorDistance between a colour and a palette entry.
     int Distance(uint32_t color, int index) const { return ColorDistance(color, palette_[size_t(index)]); }
 
@@ -51,8 +56,7 @@ private:
     // Nearest's search from a best key so far, in two ways of one result.
     uint32_t SearchWalk(int r, int g, int b, uint32_t best) const;
     uint32_t SearchWindow(int r, int g, int b, uint32_t best) const;
-    static constexpr int kRankBits = 10;  // keys: distance (under 2^20) << 10 | rank (under 1024)
-    static constexpr int kLanePad = 4;
+    static constexpr int kLanePad = 8;  // a block of eight may run seven past the last entry
     // Nearest-colour cache of exact colours, one per slot as RGB << 8 |
     // index (0 reads as empty: black at index 0 is only looked up again).
     // A cell of nearby colours sharing one answer would put a step into

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/little_endian.h"
+#include "image/bgr_row.h"
 
 namespace image {
 namespace {
@@ -230,19 +231,9 @@ bool DecodeBmp(const uint8_t* data, size_t size, Picture& pic, BmpError* error) 
                     out[x] = 0xFF000000u | (red.Get(px) << 16) | (green.Get(px) << 8) | blue.Get(px);
                 }
                 break;
-            case 24: {
-                // Four-byte loads; the last pixel of the file may end the
-                // buffer, so it is read bytewise.
-                const int wide = (y == height - 1) ? w - 1 : w;
-                int x = 0;
-                for (; x < wide; ++x) {
-                    uint32_t v;
-                    std::memcpy(&v, row + 3 * size_t(x), 4);  // B, G, R, next byte (little-endian)
-                    out[x] = v | 0xFF000000u;
-                }
-                for (; x < w; ++x) out[x] = Rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+            case 24:
+                BgrRowToPixels(row, w, out);
                 break;
-            }
             case 32:
                 if (compression == kBiRgb) {
                     std::memcpy(out, row, size_t(w) * 4);

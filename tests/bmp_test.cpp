@@ -4,6 +4,7 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "image/bmp.h"
 
@@ -373,3 +374,37 @@ TEST(Bmp, EveryPrefixOfValidFilesIsRefused) {
 }
 
 }  // namespace
+
+// 24-bit rows of every width around the decoder's blocks of pixels, each
+// pixel's bytes distinct, both row orders. The file ends at the last
+// pixel's byte (no trailing padding when the row is a multiple of four
+// bytes): the copy on the heap is exactly that long, so a read past it is
+// caught under the address sanitizer.
+TEST(Bmp, Decodes24BitRowsOfEveryWidthUpToTheBuffersEnd) {
+    for (int width = 1; width <= 50; ++width) {
+        for (int height : {2, -2}) {
+            SCOPED_TRACE("width " + std::to_string(width) + (height < 0 ? ", top-down" : ", bottom-up"));
+            BmpFile f;
+            f.width = width, f.height = height;
+            std::vector<uint32_t> want(size_t(2 * width));
+            for (int file_row = 0; file_row < 2; ++file_row) {
+                std::vector<uint8_t> row;
+                const int shown_row = height < 0 ? file_row : 1 - file_row;
+                for (int x = 0; x < width; ++x) {
+                    const uint8_t b = uint8_t(7 * x + 1), g = uint8_t(11 * x + 100 * file_row + 2), r = uint8_t(255 - 5 * x);
+                    row.insert(row.end(), {b, g, r});
+                    want[size_t(shown_row * width + x)] = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+                }
+                f.rows.push_back(row);
+            }
+            const auto built = Build(f);
+            const std::unique_ptr<uint8_t[]> exact(new uint8_t[built.size()]);
+            std::copy(built.begin(), built.end(), exact.get());
+            BmpError error = BmpError::NotBmp;
+            const auto pic = image::DecodeBmp(exact.get(), built.size(), &error);
+            ASSERT_TRUE(pic.has_value()) << image::BmpErrorText(error);
+            EXPECT_EQ(Pixels(*pic), want);
+            for (uint32_t px : pic->pixels) EXPECT_EQ(px >> 24, 0xFFu);
+        }
+    }
+}

@@ -193,3 +193,38 @@ TEST(GifQuantizer, LargeFramesKeepTheirColours) {
 }
 
 }  // namespace
+
+// The nearest-colour search weighs entries four or eight at a time, as the
+// processor allows. Both widths must pick the same entry for every colour,
+// also where two entries are equally near (pairs of entries mirrored around
+// the colours asked), and a nearest one.
+TEST(GifQuantizer, EverySearchWidthPicksTheSameEntries) {
+    std::vector<uint32_t> colors, queries;
+    giftest::Rng rng(5);
+    for (int i = 0; i < 90; ++i) {
+        const int r = int(rng.Next() % 200) + 28, g = int(rng.Next() % 256), b = int(rng.Next() % 200) + 28;
+        const int d = int(rng.Next() % 27) + 1;
+        colors.push_back(Color(r - d, g, b));
+        colors.push_back(Color(r + d, g, b));
+        queries.push_back(Color(r, g, b));
+        queries.push_back(Color(r, std::max(g - 3, 0), b - 9));
+    }
+    for (int i = 0; i < 60; ++i) colors.push_back(Color(int(rng.Next() % 256), int(rng.Next() % 256), int(rng.Next() % 256)));
+    for (uint32_t c : Queries(6)) queries.push_back(c);
+    std::vector<int> picked[2];
+    for (int width : {0, 1}) {
+        SCOPED_TRACE(width ? "eight at a time where the processor can" : "four at a time");
+        gif::Quantizer::LimitSearchLanes(width ? 8 : 4);
+        gif::Quantizer q;
+        q.Clear();
+        for (uint32_t c : colors) q.Add(c);
+        ASSERT_EQ(q.Build(256).size(), colors.size());
+        for (uint32_t c : queries) {
+            const int index = q.Map(c);
+            EXPECT_EQ(q.Distance(c, index), NearestDistance(q, c)) << std::hex << "colour " << c;
+            picked[width].push_back(index);
+        }
+    }
+    gif::Quantizer::LimitSearchLanes(8);
+    EXPECT_EQ(picked[0], picked[1]);
+}
