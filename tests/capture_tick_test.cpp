@@ -261,7 +261,9 @@ TEST_F(CaptureTick, OnlyAChangeInsideTheRegionAppendsAFrame) {
         ASSERT_EQ(gif.shown.size(), c.appends ? 2u : 1u) << c.what;
         EXPECT_EQ(ShownPixel(gif, 0, 0, 0), fake::CoordinatePixel(10, 8, 0) & 0xFFFFFF) << c.what;
         EXPECT_EQ(ShownPixel(gif, 0, 19, 11), fake::CoordinatePixel(29, 19, 0) & 0xFFFFFF) << c.what;
-        if (c.appends) EXPECT_EQ(ShownPixel(gif, 1, c.x - 10, c.y - 8), 0x010203u) << c.what;
+        if (c.appends) {
+            EXPECT_EQ(ShownPixel(gif, 1, c.x - 10, c.y - 8), 0x010203u) << c.what;
+        }
         os.RemoveFile("C:\\app\\GIF\\tovrik0.GIF");
     }
 }
