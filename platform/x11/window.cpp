@@ -257,18 +257,20 @@ void GtkWindowed::SetState(WindowState state) {
     }
 }
 
+// Positions are in the screen's coordinates, which start at the primary
+// monitor's corner, as on Windows.
 int GtkWindowed::Left() const {
     if (left_ >= 0) return left_;
     int x = 0, y = 0;
     gtk_window_get_position(window_, &x, &y);
-    return x;
+    return x - os_.ScreenOrigin().x;
 }
 
 int GtkWindowed::Top() const {
     if (top_ >= 0) return top_;
     int x = 0, y = 0;
     gtk_window_get_position(window_, &x, &y);
-    return y;
+    return y - os_.ScreenOrigin().y;
 }
 
 // The outer size, frame included, as Windows counts it: what the routines
@@ -286,7 +288,8 @@ int GtkWindowed::Height() const {
 void GtkWindowed::Place() {
     if (left_ >= 0 || top_ >= 0) {
         gtk_window_set_position(window_, GTK_WIN_POS_NONE);
-        gtk_window_move(window_, Left(), Top());
+        const Point origin = os_.ScreenOrigin();
+        gtk_window_move(window_, Left() + origin.x, Top() + origin.y);
     }
     const int width = Width() - FrameWidth(), height = Height() - FrameHeight();
     gtk_widget_set_size_request(fixed_, width > 0 ? width : 1, height > 0 ? height : 1);

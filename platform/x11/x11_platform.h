@@ -137,6 +137,10 @@ public:
     int ScreenHeight() const override;
     Point PointerPosition() const override;
     image::Picture& SnapshotScreen() override;
+    image::Picture& SnapshotScreenArea(const image::Rect& area, image::Rect& taken) override;
+    // Where the screen's coordinates start on the root window: the primary
+    // monitor's top left corner.
+    Point ScreenOrigin() const;
 
     void SetForegroundWindow(WindowHandle window) override;
     void FlashWindow(WindowHandle window, bool invert) override;

@@ -2,7 +2,7 @@
 // window manager, started by run_service_checks.sh): showing a folder, files
 // under the routines' paths, code page 936, JPEG read back by ffmpeg, the
 // screen snapshot against what another client drew and what ImageMagick
-// reads, the pointer, F2 from a focused xterm, a grab another client holds,
+// reads, parts of the screen, the pointer, F2 from a focused xterm, a grab another client holds,
 // the main window's units at their layout rectangles, Esc, and the region
 // window's canvas, pointer and drag, the question with three answers and
 // message boxes. Prints one line per check and a closing
@@ -260,6 +260,83 @@ bool ShowsBands(const image::Picture& screen, int left, int top, int width, int 
     return true;
 }
 
+// The colour a pattern window shows at (x, y) of the screen: its place
+// spelled out, so that a part read from anywhere else shows.
+uint32_t PlaceColour(int x, int y) { return 0xFF000000u | uint32_t(y & 0xFFF) << 12 | uint32_t(x & 0xFFF); }
+
+// A window of another client over the whole screen, each pixel its
+// PlaceColour (a 24-bit TrueColor screen, as Xvfb's).
+Window ShowPlaces(Display* painter, int width, int height) {
+    Window window = ShowBands(painter, 0, 0, width, height);
+    const int screen = DefaultScreen(painter);
+    XImage* image = XCreateImage(painter, DefaultVisual(painter, screen), unsigned(DefaultDepth(painter, screen)),
+                                 ZPixmap, 0, nullptr, unsigned(width), unsigned(height), 32, 0);
+    image->data = static_cast<char*>(std::malloc(size_t(image->bytes_per_line) * height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) XPutPixel(image, x, y, PlaceColour(x, y) & 0xFFFFFF);
+    GC gc = XCreateGC(painter, window, 0, nullptr);
+    XPutImage(painter, window, gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height));
+    XFreeGC(painter, gc);
+    XDestroyImage(image);
+    XSync(painter, False);
+    return window;
+}
+
+bool ShowsPlaces(const image::Picture& picture, const image::Rect& at) {
+    if (picture.width != at.width || picture.height != at.height) return false;
+    for (int y = 0; y < at.height; ++y)
+        for (int x = 0; x < at.width; ++x)
+            if (picture.at(x, y) != PlaceColour(at.left + x, at.top + y)) return false;
+    return true;
+}
+
+std::string Describe(const image::Rect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+}
+
+// A part of the screen is read on its own, through MIT-SHM and without it,
+// cut to the screen; a part wholly off the screen gives the whole screen.
+void PartChecks(X11Platform& os, Display* painter, int width, int height) {
+    Window places = ShowPlaces(painter, width, height);
+    const struct {
+        const char* what;
+        image::Rect area, taken;
+    } parts[] = {
+        {"inside", {203, 111, 61, 33}, {203, 111, 61, 33}},
+        {"one pixel", {17, 9, 1, 1}, {17, 9, 1, 1}},
+        {"at the top left corner", {0, 0, 100, 50}, {0, 0, 100, 50}},
+        {"at the bottom right corner", {width - 90, height - 40, 90, 40}, {width - 90, height - 40, 90, 40}},
+        {"off the left and top edges", {-30, -20, 130, 70}, {0, 0, 100, 50}},
+        {"off the right and bottom edges", {width - 50, height - 30, 200, 100}, {width - 50, height - 30, 50, 30}},
+        {"over the whole screen", {-5, -5, width + 10, height + 10}, {0, 0, width, height}},
+        {"wholly off the screen", {width + 10, 0, 40, 40}, {0, 0, width, height}},
+    };
+    platform::x11::ScreenReader shm(painter), plain(painter);
+    plain.DisableSharedMemory();
+    for (const auto& c : parts) {
+        image::Rect taken{1, 1, 1, 1};
+        const image::Picture& part = os.SnapshotScreenArea(c.area, taken);
+        Check(taken.left == c.taken.left && taken.top == c.taken.top && taken.width == c.taken.width &&
+                  taken.height == c.taken.height && ShowsPlaces(part, c.taken),
+              std::string("a part ") + c.what + " shows just that part of the screen (" + Describe(taken) + ")");
+        image::Picture through_shm, through_get_image;
+        image::Rect shm_taken, plain_taken;
+        Check(shm.Snapshot(c.area, through_shm, shm_taken) && shm.UsedSharedMemory() &&
+                  plain.Snapshot(c.area, through_get_image, plain_taken) && !plain.UsedSharedMemory() &&
+                  ShowsPlaces(through_shm, c.taken) && ShowsPlaces(through_get_image, c.taken),
+              std::string("a part ") + c.what + " reads the same through MIT-SHM and through XGetImage");
+    }
+    // The shared segment follows the part's size, and a whole snapshot
+    // after parts is whole again.
+    image::Picture whole;
+    Check(shm.Snapshot(whole) && shm.UsedSharedMemory() && ShowsPlaces(whole, {0, 0, width, height}) &&
+              ShowsPlaces(os.SnapshotScreen(), {0, 0, width, height}),
+          "a whole snapshot after parts shows the whole screen");
+    XDestroyWindow(painter, places);
+    XSync(painter, False);
+}
+
 void ScreenChecks(X11Platform& os, Display* painter, const std::string& dir) {
     constexpr int kLeft = 203, kTop = 111, kWidth = 61, kHeight = 33;
     Window bands = ShowBands(painter, kLeft, kTop, kWidth, kHeight);
@@ -291,6 +368,7 @@ void ScreenChecks(X11Platform& os, Display* painter, const std::string& dir) {
           "without MIT-SHM, XGetImage gives the same picture");
     XDestroyWindow(painter, bands);
     XSync(painter, False);
+    PartChecks(os, painter, width, height);
 
     const platform::Point points[] = {{321, 123}, {0, 0}, {width - 1, height - 1}};
     for (const platform::Point& p : points) {
