@@ -26,6 +26,15 @@ GtkWidget* ClippingBox(int width, int height) {
     return box;
 }
 
+// GTK widens a list to its widest item; Windows keeps the list's width and
+// cuts the text. A text cell that asks for no width takes what the list's
+// button leaves beside the arrow, and the cell clips what does not fit.
+void FitTextToList(GtkWidget* list) {
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(list));
+    for (GList* cell = cells; cell; cell = cell->next) gtk_cell_renderer_set_fixed_size(GTK_CELL_RENDERER(cell->data), 0, -1);
+    g_list_free(cells);
+}
+
 void PutInto(GtkWidget* parent, GtkWidget* child, int left, int top) {
     if (GTK_IS_LAYOUT(parent))
         gtk_layout_put(GTK_LAYOUT(parent), child, left, top);
@@ -165,6 +174,7 @@ void GtkWindowed::CreateUnit(UnitEntry& entry) {
             break;
         case platform::UnitKind::DropDownList:
             widget = gtk_combo_box_text_new();
+            FitTextToList(widget);
             break;
         case platform::UnitKind::Label:
             // Shown as written: no access key.

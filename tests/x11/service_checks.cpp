@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "image/bmp.h"
 #include "image/canvas.h"
@@ -399,6 +400,37 @@ image::Rect SeenRect(GtkWidget* widget, GtkWidget* root) {
     return seen;
 }
 
+// Every widget inside `widget`, its own internal ones (a list's button and
+// arrow) included.
+void Descendants(GtkWidget* widget, std::vector<GtkWidget*>& into) {
+    if (!GTK_IS_CONTAINER(widget)) return;
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer list) {
+            static_cast<std::vector<GtkWidget*>*>(list)->push_back(child);
+            Descendants(child, *static_cast<std::vector<GtkWidget*>*>(list));
+        },
+        &into);
+}
+
+// The parts of a unit that reach outside its rectangle (and so are cut
+// off), by their CSS names.
+std::string PartsOutside(GtkWidget* widget, int width, int height) {
+    std::vector<GtkWidget*> parts;
+    Descendants(widget, parts);
+    std::string outside;
+    for (GtkWidget* part : parts) {
+        if (!gtk_widget_get_visible(part)) continue;
+        GtkAllocation a;
+        gtk_widget_get_allocation(part, &a);
+        int x = 0, y = 0;
+        gtk_widget_translate_coordinates(part, widget, 0, 0, &x, &y);
+        if (x < 0 || y < 0 || x + a.width > width || y + a.height > height)
+            outside += std::string(" ") + gtk_widget_path_iter_get_object_name(gtk_widget_get_path(part), -1);
+    }
+    return outside;
+}
+
 // The main window's units seen at their layout rectangles, cut to their
 // group box as Windows cuts a child to its parent: a theme's minimum sizes
 // would push them out of place, and the options laid out below the group
@@ -407,7 +439,13 @@ void LayoutChecks(X11Platform& os, platform::Window& window) {
     const platform::WindowLayout& layout = ui::MainWindowLayout();
     const int dpi = static_cast<int>(gdk_screen_get_resolution(gdk_screen_get_default()) + 0.5);
     auto* top = reinterpret_cast<GtkWidget*>(window.Handle());
+    // The list filled as the program fills it: its widest item is wider
+    // than the list.
+    auto* list = dynamic_cast<platform::DropDownList*>(window.FindUnit("组合框时钟周期"));
+    for (int i = 1; i <= 10; ++i) list->AddItem(std::to_string(i * 100) + "毫秒");
+    list->SetSelectedIndex(9);
     Check(PumpUntil(os, [&] { return gtk_widget_get_mapped(top) != FALSE; }), "the main window is shown");
+    PumpUntil(os, [] { return gtk_events_pending() == FALSE; });
     for (const platform::UnitLayout& unit : layout.units) {
         if (unit.kind == platform::UnitKind::Timer || unit.kind == platform::UnitKind::SaveDialog ||
             (unit.state & platform::kHidden))
@@ -435,11 +473,12 @@ void LayoutChecks(X11Platform& os, platform::Window& window) {
                               unit.kind == platform::UnitKind::GroupBox;
         const image::Rect laid = platform::ScaledUnitRect(unit, dpi > 0 ? dpi : 96);
         const bool fits = !bordered || (whole.width == laid.width && whole.height == laid.height);
-        Check(fits && seen.left == expected.left && seen.top == expected.top && seen.width == expected.width &&
-                  seen.height == expected.height,
+        const std::string outside = bordered ? PartsOutside(widget, laid.width, laid.height) : "";
+        Check(fits && outside.empty() && seen.left == expected.left && seen.top == expected.top &&
+                  seen.width == expected.width && seen.height == expected.height,
               std::string("unit ") + unit.name + " seen at its rectangle (" + std::to_string(seen.left) + "," +
                   std::to_string(seen.top) + " " + std::to_string(seen.width) + "x" + std::to_string(seen.height) +
-                  ")");
+                  ")" + (outside.empty() ? "" : ", cut off:" + outside));
     }
 }
 
