@@ -12,10 +12,12 @@ namespace platform::x11 {
 
 namespace {
 
-// The frame Windows draws around a fixed-size window with a caption, at
-// 96 dpi: the layouts' outer sizes include it, the window manager draws its own.
+// The frame Windows draws around a fixed-size window with a caption: the
+// layouts' outer sizes include it, the window manager draws its own. The
+// border is 3 pixels at every dpi; the caption is the caption font's line
+// (18 pixels at 96 dpi, scaled) and a 1-pixel edge.
 constexpr int kFrameBorder = 3;
-constexpr int kCaption = 23;
+constexpr int kCaptionLine = 18;
 
 // A box that shows only what lies inside it: Windows clips a child to its
 // parent, GtkFixed does not. GtkLayout has a window of its own, which does.
@@ -73,12 +75,10 @@ GtkWindowed::~GtkWindowed() {
     if (window_ && !destroyed_) gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
-int GtkWindowed::FrameWidth() const {
-    return layout_.framed ? 2 * platform::ScaleToDpi(kFrameBorder, dpi_) : 0;
-}
+int GtkWindowed::FrameWidth() const { return layout_.framed ? 2 * kFrameBorder : 0; }
 
 int GtkWindowed::FrameHeight() const {
-    return layout_.framed ? 2 * platform::ScaleToDpi(kFrameBorder, dpi_) + platform::ScaleToDpi(kCaption, dpi_) : 0;
+    return layout_.framed ? 2 * kFrameBorder + platform::ScaleToDpi(kCaptionLine, dpi_) + 1 : 0;
 }
 
 void GtkWindowed::Create() {

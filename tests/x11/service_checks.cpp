@@ -2,12 +2,12 @@
 // window manager, started by run_service_checks.sh): showing a folder, files
 // under the routines' paths, code page 936, JPEG read back by ffmpeg, the
 // screen snapshot against what another client drew and what ImageMagick
-// reads, parts of the screen, the pointer, F2 from a focused xterm, a grab another client holds,
-// the main window's units at their layout rectangles, Esc, and the region
-// window's canvas, pointer and drag, the question with three answers and
-// message boxes. Prints one line per check and a closing
-// "N passed, N failed"; exits non-zero on any failure, 77 when there is no
-// display.
+// reads, parts of the screen, the pointer, F2 from a focused xterm, a grab
+// another client holds, the main window's client area and its units at
+// their layout rectangles, Esc, the region window's canvas, pointer and
+// drag, the question with three answers, message boxes and Enter in the
+// save dialog. Prints one line per check and a closing "N passed, N
+// failed"; exits non-zero on any failure, 77 when there is no display.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -446,6 +446,17 @@ void LayoutChecks(X11Platform& os, platform::Window& window) {
     list->SetSelectedIndex(9);
     Check(PumpUntil(os, [&] { return gtk_widget_get_mapped(top) != FALSE; }), "the main window is shown");
     PumpUntil(os, [] { return gtk_events_pending() == FALSE; });
+    // The client area of the Windows program under Wine, as xwininfo gives it.
+    const struct {
+        int dpi, width, height;
+    } clients[] = {{96, 260, 134}, {144, 393, 205}};
+    GdkWindow* client = gtk_widget_get_window(top);
+    for (const auto& c : clients)
+        if (c.dpi == dpi)
+            Check(gdk_window_get_width(client) == c.width && gdk_window_get_height(client) == c.height,
+                  "the client area is Windows' at " + std::to_string(dpi) + " dpi (" +
+                      std::to_string(gdk_window_get_width(client)) + "x" +
+                      std::to_string(gdk_window_get_height(client)) + ")");
     for (const platform::UnitLayout& unit : layout.units) {
         if (unit.kind == platform::UnitKind::Timer || unit.kind == platform::UnitKind::SaveDialog ||
             (unit.state & platform::kHidden))
@@ -654,6 +665,51 @@ void DialogChecks(X11Platform& os) {
     }
 }
 
+// Whether a pop-up window (a completion list) is showing.
+bool PopupShown() {
+    bool shown = false;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next)
+        if (gtk_window_get_window_type(GTK_WINDOW(item->data)) == GTK_WINDOW_POPUP &&
+            gtk_widget_get_mapped(GTK_WIDGET(item->data)))
+            shown = true;
+    g_list_free(windows);
+    return shown;
+}
+
+// A name typed in the save dialog and Enter: saved under that name, with
+// the default extension, even where files in the folder begin with it.
+void SaveDialogChecks(platform::Window& window, const std::string& dir) {
+    const std::string folder = dir + "/saves";
+    mkdir(folder.c_str(), 0755);
+    for (const char* name : {"rec1.gif", "rec2.gif", "rec10.gif", "record.gif"}) std::ofstream(folder + "/" + name) << "x";
+    auto* dialog = dynamic_cast<platform::SaveDialog*>(window.FindUnit("通用对话框1"));
+    struct Typed {
+        std::string text;
+        bool popup = false, entered = false;
+    } typed{folder + "/rec"};
+    DialogAction action{"保存录象图片", [&](GtkWindow*) {
+                            std::system(("xdotool type --delay 20 '" + typed.text + "'").c_str());
+                            // Enter once the typing has been taken in, and a pop-up had its chance.
+                            g_timeout_add(
+                                1500,
+                                [](gpointer data) {
+                                    auto* t = static_cast<Typed*>(data);
+                                    t->popup = PopupShown();
+                                    t->entered = true;
+                                    std::system("xdotool key Return");
+                                    return G_SOURCE_REMOVE;
+                                },
+                                &typed);
+                        }};
+    g_timeout_add(50, ActOnDialog, &action);
+    const bool saved = dialog->Show();
+    g_source_remove_by_user_data(&action);
+    Check(action.done && typed.entered && !typed.popup && saved && dialog->FileName() == folder + "/rec.gif",
+          "a name typed in the save dialog and Enter save under it, with no completion list in the way (" +
+              (saved ? dialog->FileName() : std::string("not saved")) + ")");
+}
+
 // The region window as the routines open it: full screen at the top left,
 // showing a picture through the canvas (channels in order, repainted where
 // a line is drawn), a crosshair over it, a drag reported in the canvas's
@@ -731,6 +787,7 @@ int main(int argc, char** argv) {
         EscapeChecks(os, window);
         RegionChecks(os);
         DialogChecks(os);
+        SaveDialogChecks(window, dir);
     }
     XCloseDisplay(painter);
     std::system(("rm -rf '" + dir + "'").c_str());
