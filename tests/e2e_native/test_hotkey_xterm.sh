@@ -45,7 +45,10 @@ if [ -f "$gif" ]; then
         diff=$(differing_pixels "$ARTIFACTS/last-xterm.png" "$ARTIFACTS/screen-xterm.png")
         check "last frame shows the xterm as the screen does ($diff pixels differ in $term_rect)" \
             test "${diff%.*}" -le 50
-        text=$(colour_share "$ARTIFACTS/last-xterm.png" '#f0e0a0' 8%)
+        # The echo's output: the second of the xterm's 16 rows, empty unless
+        # the typed command ran, whatever the length of the prompt.
+        crop "$ARTIFACTS/last-xterm.png" "${WIN_W}x$((WIN_H / 16))+0+$((WIN_H / 16))" "$ARTIFACTS/last-output.png"
+        text=$(colour_share "$ARTIFACTS/last-output.png" '#f0e0a0' 8%)
         check "and the typed text in the xterm's colour is there ($text)" awk -v s="$text" 'BEGIN { exit !(s > 0.01) }'
     else
         fail "ffmpeg gave no frames"
