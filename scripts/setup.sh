@@ -7,10 +7,10 @@ packages=(
   cmake g++ make pkg-config python3
   clang libclang-rt-14-dev
   libgtest-dev libgif-dev libjpeg-dev
-  libx11-dev libxext-dev xdg-utils
+  libx11-dev libxext-dev libxrandr-dev xdg-utils
   mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   wine wine32 wine64
-  xvfb xdotool x11-utils x11-apps imagemagick ffmpeg gifsicle python3-pil
+  xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick ffmpeg gifsicle python3-pil
   fonts-wqy-microhei locales
   chromium
   # The native program (GTK 3), its end-to-end tests (a window manager, a

@@ -3,9 +3,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include "image/canvas.h"
 #include "platform/x11/error_trap.h"
 
 namespace platform::x11 {
@@ -35,37 +37,56 @@ struct ScreenReader::Shm {
     XShmSegmentInfo segment{};
 };
 
+namespace {
+
+bool HasMonitors(Display* display) {
+    int event_base, error_base, major = 0, minor = 0;
+    return XRRQueryExtension(display, &event_base, &error_base) && XRRQueryVersion(display, &major, &minor) &&
+           (major > 1 || (major == 1 && minor >= 5));
+}
+
+}  // namespace
+
 ScreenReader::ScreenReader(Display* display)
-    : display_(display), shm_available_(XShmQueryExtension(display) == True) {}
+    : display_(display),
+      shm_available_(XShmQueryExtension(display) == True),
+      monitors_available_(HasMonitors(display)) {}
 
 ScreenReader::~ScreenReader() { DetachShm(); }
 
-void ScreenReader::Size(int& width, int& height) const {
+image::Rect ScreenReader::Root() const {
     ::Window root;
     int x, y;
     unsigned w = 0, h = 0, border, depth;
     if (!XGetGeometry(display_, DefaultRootWindow(display_), &root, &x, &y, &w, &h, &border, &depth)) w = h = 0;
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
+    return {0, 0, static_cast<int>(w), static_cast<int>(h)};
 }
 
-int ScreenReader::Width() const {
-    int width, height;
-    Size(width, height);
-    return width;
-}
-
-int ScreenReader::Height() const {
-    int width, height;
-    Size(width, height);
-    return height;
+image::Rect ScreenReader::Bounds() const {
+    if (monitors_available_) {
+        int count = 0;
+        XRRMonitorInfo* monitors = XRRGetMonitors(display_, DefaultRootWindow(display_), True, &count);
+        image::Rect primary;
+        for (int i = 0; i < count; ++i)
+            if (monitors[i].primary) primary = {monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+        if (monitors) XRRFreeMonitors(monitors);
+        // A monitor reaching beyond the root window (while the screen's mode
+        // changes) is read only where the root window is.
+        if (!primary.empty()) return image::Intersect(primary, Root());
+    }
+    return Root();
 }
 
 bool ScreenReader::Pointer(int& x, int& y) const {
     ::Window root, child;
     int win_x, win_y;
     unsigned mask;
-    return XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &win_x, &win_y, &mask) == True;
+    if (XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &win_x, &win_y, &mask) != True)
+        return false;
+    const image::Rect screen = Bounds();
+    x -= screen.left;
+    y -= screen.top;
+    return true;
 }
 
 void ScreenReader::DisableSharedMemory() {
@@ -121,31 +142,39 @@ void ScreenReader::DetachShm() {
 }
 
 bool ScreenReader::Snapshot(image::Picture& into) {
-    int width, height;
-    Size(width, height);
+    image::Rect taken;
+    return Snapshot({}, into, taken);
+}
+
+bool ScreenReader::Snapshot(const image::Rect& area, image::Picture& into, image::Rect& taken) {
+    const image::Rect screen = Bounds();
+    taken = image::Intersect(area, {0, 0, screen.width, screen.height});
+    if (taken.empty()) taken = {0, 0, screen.width, screen.height};
     used_shm_ = false;
-    if (width > 0 && height > 0 && shm_available_ && AttachShm(width, height)) {
+    if (!taken.empty() && Read({screen.left + taken.left, screen.top + taken.top, taken.width, taken.height}, into))
+        return true;
+    taken = {};
+    into.clear();
+    return false;
+}
+
+bool ScreenReader::Read(const image::Rect& part, image::Picture& into) {
+    const ::Window root = DefaultRootWindow(display_);
+    if (shm_available_ && AttachShm(part.width, part.height)) {
         ErrorTrap trap(display_);
-        const ::Window root = DefaultRootWindow(display_);
-        if (XShmGetImage(display_, root, shm_->image, 0, 0, AllPlanes) && trap.Check() == Success) {
+        if (XShmGetImage(display_, root, shm_->image, part.left, part.top, AllPlanes) && trap.Check() == Success) {
             used_shm_ = true;
             Convert(*shm_->image, into);
             return true;
         }
     }
-    if (width > 0 && height > 0) {
-        ErrorTrap trap(display_);
-        XImage* image = XGetImage(display_, DefaultRootWindow(display_), 0, 0, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
-        if (image && trap.Check() == Success) {
-            Convert(*image, into);
-            XDestroyImage(image);
-            return true;
-        }
-        if (image) XDestroyImage(image);
-    }
-    into.clear();
-    return false;
+    ErrorTrap trap(display_);
+    XImage* image = XGetImage(display_, root, part.left, part.top, static_cast<unsigned>(part.width),
+                              static_cast<unsigned>(part.height), AllPlanes, ZPixmap);
+    const bool read = image && trap.Check() == Success;
+    if (read) Convert(*image, into);
+    if (image) XDestroyImage(image);
+    return read;
 }
 
 namespace {

@@ -130,6 +130,22 @@ void AddFilters(GtkFileChooser* chooser, const std::string& spec) {
     }
 }
 
+// The name field completes against the folder's files in a pop-up, which
+// takes an Enter pressed right after typing; Windows' dialog saves under the
+// name typed. No completion, then: neither the pop-up nor text put after the
+// caret.
+void TurnOffCompletion(GtkWidget* widget) {
+    if (GTK_IS_ENTRY(widget)) {
+        if (GtkEntryCompletion* completion = gtk_entry_get_completion(GTK_ENTRY(widget))) {
+            gtk_entry_completion_set_popup_completion(completion, FALSE);
+            gtk_entry_completion_set_inline_completion(completion, FALSE);
+        }
+    }
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer) { TurnOffCompletion(child); },
+                             nullptr);
+}
+
 bool HasExtension(const std::string& path) {
     const size_t slash = path.rfind('/');
     const size_t dot = path.rfind('.');
@@ -152,6 +168,7 @@ bool SaveDialogUnit::Show() {
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);  // Enter saves
+    TurnOffCompletion(dialog);
     if (dialog_.filter) AddFilters(chooser, dialog_.filter);
     const std::string extension = dialog_.default_extension ? dialog_.default_extension : "";
     bool chosen = false;

@@ -12,10 +12,12 @@ namespace platform::x11 {
 
 namespace {
 
-// The frame Windows draws around a fixed-size window with a caption, at
-// 96 dpi: the layouts' outer sizes include it, the window manager draws its own.
+// The frame Windows draws around a fixed-size window with a caption: the
+// layouts' outer sizes include it, the window manager draws its own. The
+// border is 3 pixels at every dpi; the caption is the caption font's line
+// (18 pixels at 96 dpi, scaled) and a 1-pixel edge.
 constexpr int kFrameBorder = 3;
-constexpr int kCaption = 23;
+constexpr int kCaptionLine = 18;
 
 // A box that shows only what lies inside it: Windows clips a child to its
 // parent, GtkFixed does not. GtkLayout has a window of its own, which does.
@@ -24,6 +26,15 @@ GtkWidget* ClippingBox(int width, int height) {
     gtk_widget_set_size_request(box, width, height);
     gtk_layout_set_size(GTK_LAYOUT(box), static_cast<guint>(width), static_cast<guint>(height));
     return box;
+}
+
+// GTK widens a list to its widest item; Windows keeps the list's width and
+// cuts the text. A text cell that asks for no width takes what the list's
+// button leaves beside the arrow, and the cell clips what does not fit.
+void FitTextToList(GtkWidget* list) {
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(list));
+    for (GList* cell = cells; cell; cell = cell->next) gtk_cell_renderer_set_fixed_size(GTK_CELL_RENDERER(cell->data), 0, -1);
+    g_list_free(cells);
 }
 
 void PutInto(GtkWidget* parent, GtkWidget* child, int left, int top) {
@@ -64,12 +75,10 @@ GtkWindowed::~GtkWindowed() {
     if (window_ && !destroyed_) gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
-int GtkWindowed::FrameWidth() const {
-    return layout_.framed ? 2 * platform::ScaleToDpi(kFrameBorder, dpi_) : 0;
-}
+int GtkWindowed::FrameWidth() const { return layout_.framed ? 2 * kFrameBorder : 0; }
 
 int GtkWindowed::FrameHeight() const {
-    return layout_.framed ? 2 * platform::ScaleToDpi(kFrameBorder, dpi_) + platform::ScaleToDpi(kCaption, dpi_) : 0;
+    return layout_.framed ? 2 * kFrameBorder + platform::ScaleToDpi(kCaptionLine, dpi_) + 1 : 0;
 }
 
 void GtkWindowed::Create() {
@@ -165,6 +174,7 @@ void GtkWindowed::CreateUnit(UnitEntry& entry) {
             break;
         case platform::UnitKind::DropDownList:
             widget = gtk_combo_box_text_new();
+            FitTextToList(widget);
             break;
         case platform::UnitKind::Label:
             // Shown as written: no access key.
@@ -257,18 +267,20 @@ void GtkWindowed::SetState(WindowState state) {
     }
 }
 
+// Positions are in the screen's coordinates, which start at the primary
+// monitor's corner, as on Windows.
 int GtkWindowed::Left() const {
     if (left_ >= 0) return left_;
     int x = 0, y = 0;
     gtk_window_get_position(window_, &x, &y);
-    return x;
+    return x - os_.ScreenOrigin().x;
 }
 
 int GtkWindowed::Top() const {
     if (top_ >= 0) return top_;
     int x = 0, y = 0;
     gtk_window_get_position(window_, &x, &y);
-    return y;
+    return y - os_.ScreenOrigin().y;
 }
 
 // The outer size, frame included, as Windows counts it: what the routines
@@ -286,7 +298,8 @@ int GtkWindowed::Height() const {
 void GtkWindowed::Place() {
     if (left_ >= 0 || top_ >= 0) {
         gtk_window_set_position(window_, GTK_WIN_POS_NONE);
-        gtk_window_move(window_, Left(), Top());
+        const Point origin = os_.ScreenOrigin();
+        gtk_window_move(window_, Left() + origin.x, Top() + origin.y);
     }
     const int width = Width() - FrameWidth(), height = Height() - FrameHeight();
     gtk_widget_set_size_request(fixed_, width > 0 ? width : 1, height > 0 ? height : 1);

@@ -6,8 +6,9 @@
 //  - the main loop, the nested pump, clean-ups, EndProgram, RunDir, the hot
 //    key, foreground and flash, handlers that never let an exception into
 //    GTK: process.cpp (the grab itself: key_grab.*);
-//  - screen size, pointer position and snapshots through MIT-SHM: screen.cpp
-//    (the reading itself: screen_reader.*);
+//  - the screen (the primary monitor), pointer position and snapshots of the
+//    screen or a part of it through MIT-SHM: screen.cpp (the reading itself:
+//    screen_reader.*);
 //  - files (the routines' backslash paths mapped in one place), code page
 //    936: files.cpp (held files and atomic writes: platform/posix/files.*);
 //  - message boxes, the folder picker, showing a folder: shell.cpp;
@@ -137,6 +138,10 @@ public:
     int ScreenHeight() const override;
     Point PointerPosition() const override;
     image::Picture& SnapshotScreen() override;
+    image::Picture& SnapshotScreenArea(const image::Rect& area, image::Rect& taken) override;
+    // Where the screen's coordinates start on the root window: the primary
+    // monitor's top left corner.
+    Point ScreenOrigin() const;
 
     void SetForegroundWindow(WindowHandle window) override;
     void FlashWindow(WindowHandle window, bool invert) override;

@@ -15,9 +15,6 @@ term_rect="${WIN_W}x${WIN_H}+${CX}+${CY}"
 xdotool mousemove 1700 1000
 timeout 5 xdotool windowactivate --sync "$TERM_ID" >/dev/null 2>&1
 sleep 0.5
-# The xterm's text before anything is typed: only the prompt.
-crop "$(screenshot before)" "$term_rect" "$ARTIFACTS/before-xterm.png"
-prompt_text=$(colour_share "$ARTIFACTS/before-xterm.png" '#f0e0a0' 8%)
 
 xdotool key F2
 check "F2 in the xterm starts a recording: the window minimizes" iconic "$w"
@@ -48,11 +45,11 @@ if [ -f "$gif" ]; then
         diff=$(differing_pixels "$ARTIFACTS/last-xterm.png" "$ARTIFACTS/screen-xterm.png")
         check "last frame shows the xterm as the screen does ($diff pixels differ in $term_rect)" \
             test "${diff%.*}" -le 50
-        # The command, its output and a new prompt: well over twice the
-        # text of the prompt alone (the prompt's length depends on the folder).
-        text=$(colour_share "$ARTIFACTS/last-xterm.png" '#f0e0a0' 8%)
-        check "and the typed text in the xterm's colour is there ($text against $prompt_text before)" \
-            awk -v s="$text" -v p="$prompt_text" 'BEGIN { exit !(p > 0 && s > 2.5 * p) }'
+        # The echo's output: the second of the xterm's 16 rows, empty unless
+        # the typed command ran, whatever the length of the prompt.
+        crop "$ARTIFACTS/last-xterm.png" "${WIN_W}x$((WIN_H / 16))+0+$((WIN_H / 16))" "$ARTIFACTS/last-output.png"
+        text=$(colour_share "$ARTIFACTS/last-output.png" '#f0e0a0' 8%)
+        check "and the typed text in the xterm's colour is there ($text)" awk -v s="$text" 'BEGIN { exit !(s > 0.01) }'
     else
         fail "ffmpeg gave no frames"
     fi

@@ -2,12 +2,12 @@
 // window manager, started by run_service_checks.sh): showing a folder, files
 // under the routines' paths, code page 936, JPEG read back by ffmpeg, the
 // screen snapshot against what another client drew and what ImageMagick
-// reads, the pointer, F2 from a focused xterm, a grab another client holds,
-// the main window's units at their layout rectangles, Esc, and the region
-// window's canvas, pointer and drag, the question with three answers and
-// message boxes. Prints one line per check and a closing
-// "N passed, N failed"; exits non-zero on any failure, 77 when there is no
-// display.
+// reads, parts of the screen, the pointer, F2 from a focused xterm, a grab
+// another client holds, the main window's client area and its units at
+// their layout rectangles, Esc, the region window's canvas, pointer and
+// drag, the question with three answers, message boxes and Enter in the
+// save dialog. Prints one line per check and a closing "N passed, N
+// failed"; exits non-zero on any failure, 77 when there is no display.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "image/bmp.h"
 #include "image/canvas.h"
@@ -260,6 +261,83 @@ bool ShowsBands(const image::Picture& screen, int left, int top, int width, int 
     return true;
 }
 
+// The colour a pattern window shows at (x, y) of the screen: its place
+// spelled out, so that a part read from anywhere else shows.
+uint32_t PlaceColour(int x, int y) { return 0xFF000000u | uint32_t(y & 0xFFF) << 12 | uint32_t(x & 0xFFF); }
+
+// A window of another client over the whole screen, each pixel its
+// PlaceColour (a 24-bit TrueColor screen, as Xvfb's).
+Window ShowPlaces(Display* painter, int width, int height) {
+    Window window = ShowBands(painter, 0, 0, width, height);
+    const int screen = DefaultScreen(painter);
+    XImage* image = XCreateImage(painter, DefaultVisual(painter, screen), unsigned(DefaultDepth(painter, screen)),
+                                 ZPixmap, 0, nullptr, unsigned(width), unsigned(height), 32, 0);
+    image->data = static_cast<char*>(std::malloc(size_t(image->bytes_per_line) * height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) XPutPixel(image, x, y, PlaceColour(x, y) & 0xFFFFFF);
+    GC gc = XCreateGC(painter, window, 0, nullptr);
+    XPutImage(painter, window, gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height));
+    XFreeGC(painter, gc);
+    XDestroyImage(image);
+    XSync(painter, False);
+    return window;
+}
+
+bool ShowsPlaces(const image::Picture& picture, const image::Rect& at) {
+    if (picture.width != at.width || picture.height != at.height) return false;
+    for (int y = 0; y < at.height; ++y)
+        for (int x = 0; x < at.width; ++x)
+            if (picture.at(x, y) != PlaceColour(at.left + x, at.top + y)) return false;
+    return true;
+}
+
+std::string Describe(const image::Rect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+}
+
+// A part of the screen is read on its own, through MIT-SHM and without it,
+// cut to the screen; a part wholly off the screen gives the whole screen.
+void PartChecks(X11Platform& os, Display* painter, int width, int height) {
+    Window places = ShowPlaces(painter, width, height);
+    const struct {
+        const char* what;
+        image::Rect area, taken;
+    } parts[] = {
+        {"inside", {203, 111, 61, 33}, {203, 111, 61, 33}},
+        {"one pixel", {17, 9, 1, 1}, {17, 9, 1, 1}},
+        {"at the top left corner", {0, 0, 100, 50}, {0, 0, 100, 50}},
+        {"at the bottom right corner", {width - 90, height - 40, 90, 40}, {width - 90, height - 40, 90, 40}},
+        {"off the left and top edges", {-30, -20, 130, 70}, {0, 0, 100, 50}},
+        {"off the right and bottom edges", {width - 50, height - 30, 200, 100}, {width - 50, height - 30, 50, 30}},
+        {"over the whole screen", {-5, -5, width + 10, height + 10}, {0, 0, width, height}},
+        {"wholly off the screen", {width + 10, 0, 40, 40}, {0, 0, width, height}},
+    };
+    platform::x11::ScreenReader shm(painter), plain(painter);
+    plain.DisableSharedMemory();
+    for (const auto& c : parts) {
+        image::Rect taken{1, 1, 1, 1};
+        const image::Picture& part = os.SnapshotScreenArea(c.area, taken);
+        Check(taken.left == c.taken.left && taken.top == c.taken.top && taken.width == c.taken.width &&
+                  taken.height == c.taken.height && ShowsPlaces(part, c.taken),
+              std::string("a part ") + c.what + " shows just that part of the screen (" + Describe(taken) + ")");
+        image::Picture through_shm, through_get_image;
+        image::Rect shm_taken, plain_taken;
+        Check(shm.Snapshot(c.area, through_shm, shm_taken) && shm.UsedSharedMemory() &&
+                  plain.Snapshot(c.area, through_get_image, plain_taken) && !plain.UsedSharedMemory() &&
+                  ShowsPlaces(through_shm, c.taken) && ShowsPlaces(through_get_image, c.taken),
+              std::string("a part ") + c.what + " reads the same through MIT-SHM and through XGetImage");
+    }
+    // The shared segment follows the part's size, and a whole snapshot
+    // after parts is whole again.
+    image::Picture whole;
+    Check(shm.Snapshot(whole) && shm.UsedSharedMemory() && ShowsPlaces(whole, {0, 0, width, height}) &&
+              ShowsPlaces(os.SnapshotScreen(), {0, 0, width, height}),
+          "a whole snapshot after parts shows the whole screen");
+    XDestroyWindow(painter, places);
+    XSync(painter, False);
+}
+
 void ScreenChecks(X11Platform& os, Display* painter, const std::string& dir) {
     constexpr int kLeft = 203, kTop = 111, kWidth = 61, kHeight = 33;
     Window bands = ShowBands(painter, kLeft, kTop, kWidth, kHeight);
@@ -291,6 +369,7 @@ void ScreenChecks(X11Platform& os, Display* painter, const std::string& dir) {
           "without MIT-SHM, XGetImage gives the same picture");
     XDestroyWindow(painter, bands);
     XSync(painter, False);
+    PartChecks(os, painter, width, height);
 
     const platform::Point points[] = {{321, 123}, {0, 0}, {width - 1, height - 1}};
     for (const platform::Point& p : points) {
@@ -321,6 +400,37 @@ image::Rect SeenRect(GtkWidget* widget, GtkWidget* root) {
     return seen;
 }
 
+// Every widget inside `widget`, its own internal ones (a list's button and
+// arrow) included.
+void Descendants(GtkWidget* widget, std::vector<GtkWidget*>& into) {
+    if (!GTK_IS_CONTAINER(widget)) return;
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer list) {
+            static_cast<std::vector<GtkWidget*>*>(list)->push_back(child);
+            Descendants(child, *static_cast<std::vector<GtkWidget*>*>(list));
+        },
+        &into);
+}
+
+// The parts of a unit that reach outside its rectangle (and so are cut
+// off), by their CSS names.
+std::string PartsOutside(GtkWidget* widget, int width, int height) {
+    std::vector<GtkWidget*> parts;
+    Descendants(widget, parts);
+    std::string outside;
+    for (GtkWidget* part : parts) {
+        if (!gtk_widget_get_visible(part)) continue;
+        GtkAllocation a;
+        gtk_widget_get_allocation(part, &a);
+        int x = 0, y = 0;
+        gtk_widget_translate_coordinates(part, widget, 0, 0, &x, &y);
+        if (x < 0 || y < 0 || x + a.width > width || y + a.height > height)
+            outside += std::string(" ") + gtk_widget_path_iter_get_object_name(gtk_widget_get_path(part), -1);
+    }
+    return outside;
+}
+
 // The main window's units seen at their layout rectangles, cut to their
 // group box as Windows cuts a child to its parent: a theme's minimum sizes
 // would push them out of place, and the options laid out below the group
@@ -329,7 +439,24 @@ void LayoutChecks(X11Platform& os, platform::Window& window) {
     const platform::WindowLayout& layout = ui::MainWindowLayout();
     const int dpi = static_cast<int>(gdk_screen_get_resolution(gdk_screen_get_default()) + 0.5);
     auto* top = reinterpret_cast<GtkWidget*>(window.Handle());
+    // The list filled as the program fills it: its widest item is wider
+    // than the list.
+    auto* list = dynamic_cast<platform::DropDownList*>(window.FindUnit("组合框时钟周期"));
+    for (int i = 1; i <= 10; ++i) list->AddItem(std::to_string(i * 100) + "毫秒");
+    list->SetSelectedIndex(9);
     Check(PumpUntil(os, [&] { return gtk_widget_get_mapped(top) != FALSE; }), "the main window is shown");
+    PumpUntil(os, [] { return gtk_events_pending() == FALSE; });
+    // The client area of the Windows program under Wine, as xwininfo gives it.
+    const struct {
+        int dpi, width, height;
+    } clients[] = {{96, 260, 134}, {144, 393, 205}};
+    GdkWindow* client = gtk_widget_get_window(top);
+    for (const auto& c : clients)
+        if (c.dpi == dpi)
+            Check(gdk_window_get_width(client) == c.width && gdk_window_get_height(client) == c.height,
+                  "the client area is Windows' at " + std::to_string(dpi) + " dpi (" +
+                      std::to_string(gdk_window_get_width(client)) + "x" +
+                      std::to_string(gdk_window_get_height(client)) + ")");
     for (const platform::UnitLayout& unit : layout.units) {
         if (unit.kind == platform::UnitKind::Timer || unit.kind == platform::UnitKind::SaveDialog ||
             (unit.state & platform::kHidden))
@@ -357,11 +484,12 @@ void LayoutChecks(X11Platform& os, platform::Window& window) {
                               unit.kind == platform::UnitKind::GroupBox;
         const image::Rect laid = platform::ScaledUnitRect(unit, dpi > 0 ? dpi : 96);
         const bool fits = !bordered || (whole.width == laid.width && whole.height == laid.height);
-        Check(fits && seen.left == expected.left && seen.top == expected.top && seen.width == expected.width &&
-                  seen.height == expected.height,
+        const std::string outside = bordered ? PartsOutside(widget, laid.width, laid.height) : "";
+        Check(fits && outside.empty() && seen.left == expected.left && seen.top == expected.top &&
+                  seen.width == expected.width && seen.height == expected.height,
               std::string("unit ") + unit.name + " seen at its rectangle (" + std::to_string(seen.left) + "," +
                   std::to_string(seen.top) + " " + std::to_string(seen.width) + "x" + std::to_string(seen.height) +
-                  ")");
+                  ")" + (outside.empty() ? "" : ", cut off:" + outside));
     }
 }
 
@@ -537,6 +665,51 @@ void DialogChecks(X11Platform& os) {
     }
 }
 
+// Whether a pop-up window (a completion list) is showing.
+bool PopupShown() {
+    bool shown = false;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next)
+        if (gtk_window_get_window_type(GTK_WINDOW(item->data)) == GTK_WINDOW_POPUP &&
+            gtk_widget_get_mapped(GTK_WIDGET(item->data)))
+            shown = true;
+    g_list_free(windows);
+    return shown;
+}
+
+// A name typed in the save dialog and Enter: saved under that name, with
+// the default extension, even where files in the folder begin with it.
+void SaveDialogChecks(platform::Window& window, const std::string& dir) {
+    const std::string folder = dir + "/saves";
+    mkdir(folder.c_str(), 0755);
+    for (const char* name : {"rec1.gif", "rec2.gif", "rec10.gif", "record.gif"}) std::ofstream(folder + "/" + name) << "x";
+    auto* dialog = dynamic_cast<platform::SaveDialog*>(window.FindUnit("通用对话框1"));
+    struct Typed {
+        std::string text;
+        bool popup = false, entered = false;
+    } typed{folder + "/rec"};
+    DialogAction action{"保存录象图片", [&](GtkWindow*) {
+                            std::system(("xdotool type --delay 20 '" + typed.text + "'").c_str());
+                            // Enter once the typing has been taken in, and a pop-up had its chance.
+                            g_timeout_add(
+                                1500,
+                                [](gpointer data) {
+                                    auto* t = static_cast<Typed*>(data);
+                                    t->popup = PopupShown();
+                                    t->entered = true;
+                                    std::system("xdotool key Return");
+                                    return G_SOURCE_REMOVE;
+                                },
+                                &typed);
+                        }};
+    g_timeout_add(50, ActOnDialog, &action);
+    const bool saved = dialog->Show();
+    g_source_remove_by_user_data(&action);
+    Check(action.done && typed.entered && !typed.popup && saved && dialog->FileName() == folder + "/rec.gif",
+          "a name typed in the save dialog and Enter save under it, with no completion list in the way (" +
+              (saved ? dialog->FileName() : std::string("not saved")) + ")");
+}
+
 // The region window as the routines open it: full screen at the top left,
 // showing a picture through the canvas (channels in order, repainted where
 // a line is drawn), a crosshair over it, a drag reported in the canvas's
@@ -614,6 +787,7 @@ int main(int argc, char** argv) {
         EscapeChecks(os, window);
         RegionChecks(os);
         DialogChecks(os);
+        SaveDialogChecks(window, dir);
     }
     XCloseDisplay(painter);
     std::system(("rm -rf '" + dir + "'").c_str());
