@@ -27,6 +27,17 @@ constexpr image::Rect ScaledUnitRect(const UnitLayout& unit, int dpi) {
             ScaleToDpi(unit.height, dpi)};
 }
 
+// Where a backend places the unit: its scaled rectangle, but a canvas keeps
+// its picture's size, in the screen's own pixels, never scaled.
+constexpr image::Rect PlacedUnitRect(const UnitLayout& unit, int dpi) {
+    image::Rect rect = ScaledUnitRect(unit, dpi);
+    if (unit.kind == UnitKind::Canvas) {
+        rect.width = unit.width;
+        rect.height = unit.height;
+    }
+    return rect;
+}
+
 // A window's outer width and height at the given dpi.
 constexpr image::Rect ScaledWindowSize(const WindowLayout& window, int dpi) {
     return {0, 0, ScaleToDpi(window.width, dpi), ScaleToDpi(window.height, dpi)};

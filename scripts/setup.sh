@@ -20,23 +20,12 @@ packages=(
 # The decoder check drives Chromium from Node.js; keep a Node.js already here.
 command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 
-sudo_if_needed() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+. "$(dirname "$0")/apt_lib.sh"
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   sudo_if_needed dpkg --add-architecture i386
-  need_update=1
 fi
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  sudo_if_needed apt-get update -qq
-  sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-elif [ -n "${need_update:-}" ]; then
-  sudo_if_needed apt-get update -qq
-fi
+install_missing setup "${packages[@]}"
 
 # Wine takes its code page from the Unix locale: the Chinese UI needs zh_CN.
 if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then

@@ -245,14 +245,8 @@ bool Win32Window::CreateUnit(UnitEntry& entry) {
     return true;
 }
 
-// Layout pixels are 96-dpi pixels. A canvas's size is its picture's, in the
-// screen's own pixels, and never scaled.
 image::Rect Win32Window::UnitRect(const platform::UnitLayout& unit) const {
-    image::Rect rect = platform::ScaledUnitRect(unit, dpi_);
-    if (unit.kind == platform::UnitKind::Canvas) {
-        rect.width = unit.width;
-        rect.height = unit.height;
-    }
+    image::Rect rect = platform::PlacedUnitRect(unit, dpi_);
     // A drop-down list's window also holds its dropped list.
     if (unit.kind == platform::UnitKind::DropDownList) rect.height += platform::ScaleToDpi(200, dpi_);
     return rect;

@@ -111,21 +111,24 @@ gboolean TimerUnit::OnTick(gpointer self) {
 
 namespace {
 
-// "description|pattern|..." as the chooser's filters; a pattern may list
-// several, separated by ';'.
-void AddFilters(GtkFileChooser* chooser, const std::string& spec) {
+std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
     size_t start = 0;
-    for (size_t bar; (bar = spec.find('|', start)) != std::string::npos; start = bar + 1)
-        parts.push_back(spec.substr(start, bar - start));
-    parts.push_back(spec.substr(start));
+    for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
+        parts.push_back(text.substr(start, at - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// "description|pattern|..." as the chooser's filters; a pattern may list
+// several, separated by ';'.
+void AddFilters(GtkFileChooser* chooser, const std::string& filters) {
+    const std::vector<std::string> parts = Split(filters, '|');
     for (size_t i = 0; i + 1 < parts.size(); i += 2) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, parts[i].c_str());
-        size_t from = 0;
-        for (size_t semicolon; (semicolon = parts[i + 1].find(';', from)) != std::string::npos; from = semicolon + 1)
-            gtk_file_filter_add_pattern(filter, parts[i + 1].substr(from, semicolon - from).c_str());
-        gtk_file_filter_add_pattern(filter, parts[i + 1].substr(from).c_str());
+        for (const std::string& pattern : Split(parts[i + 1], ';'))
+            gtk_file_filter_add_pattern(filter, pattern.c_str());
         gtk_file_chooser_add_filter(chooser, filter);
     }
 }

@@ -139,15 +139,8 @@ GtkWidget* GtkWindowed::ParentOf(const platform::UnitLayout& unit) const {
     return fixed_;
 }
 
-// Layout pixels are 96-dpi pixels. A canvas's size is its picture's, in the
-// screen's own pixels, and never scaled.
 image::Rect GtkWindowed::UnitRect(const platform::UnitLayout& unit) const {
-    image::Rect rect = platform::ScaledUnitRect(unit, dpi_);
-    if (unit.kind == platform::UnitKind::Canvas) {
-        rect.width = unit.width;
-        rect.height = unit.height;
-    }
-    return rect;
+    return platform::PlacedUnitRect(unit, dpi_);
 }
 
 void GtkWindowed::CreateUnit(UnitEntry& entry) {
