@@ -12,12 +12,20 @@ const char kUnsavedQuestion[] =
     "最后一次录制的GIF还没有保存，现在保存吗？\r\n\r\n"
     "是：选择位置保存后退出\r\n否：不保存，直接退出\r\n取消：不退出";
 
+bool Recording(const Globals& g) { return g.mainWindow->按钮录象.Caption() != recording::kIdleCaption; }
+
 }  // namespace
 
 bool ConfirmClose(Globals& g) {
-    // A running recording ends with the program, as it always has; only a
-    // finished one that no file holds is worth the question.
-    if (!g.recordingUnsaved || g.mainWindow->按钮录象.Caption() != recording::kIdleCaption) return true;
+    if (Recording(g)) {
+        // A tick or a save is half done: the next close request finds it over.
+        if (g.tickRunning || g.saving) return false;
+        // Stopped as the record button stops it, so the frames so far are
+        // saved (automatically or through the dialog) and never dropped
+        // with the window.
+        recording::ToggleRecording(g);
+    }
+    if (!g.recordingUnsaved) return true;
     switch (g.os.AskYesNoCancel(kUnsavedQuestion, kUnsavedTitle)) {
         case platform::Answer::Yes:
             // A cancelled or failed save keeps the program open.

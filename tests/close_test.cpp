@@ -148,12 +148,60 @@ TEST_F(Close, FailedAutomaticSaveAndCancelledDialogAsks) {
     EXPECT_EQ(os.questions.size(), 1u);
 }
 
-TEST_F(Close, DuringARecordingEndsAtOnceEvenAfterAnUnsavedOne) {
+// Closing during a recording stops it as the record button would: the
+// frames so far are saved, or the user is asked, never dropped unasked.
+struct RunningCase {
+    const char* what;
+    bool auto_save;
+    std::string dialog_answer;    // the stop's save dialog, "" cancels it
+    std::deque<Answer> question;  // answers, when the question comes
+    bool ends;
+    const char* saved;            // the GIF that holds the recording, or null
+};
+
+void PrintTo(const RunningCase& c, std::ostream* out) { *out << c.what; }
+
+class CloseWhileRecording : public Close, public ::testing::WithParamInterface<RunningCase> {};
+
+TEST_P(CloseWhileRecording, StopsAndSavesAsTheButtonWould) {
+    const RunningCase& c = GetParam();
+    if (!c.auto_save) ClickUnit("选择框自动保存");
+    os.save_dialog_answers = {c.dialog_answer};
+    os.question_answers = c.question;
+    os.PressHotKey();
+    os.Wait(1000);
+    EXPECT_EQ(CloseMainWindow(), c.ends);
+    EXPECT_EQ(os.questions.size(), c.question.size());
+    EXPECT_EQ(main->destroyed, c.ends);
+    if (c.saved) {
+        EXPECT_TRUE(Decodes(c.saved));
+    } else if (c.ends) {
+        EXPECT_TRUE(FilesIn("C:\\app\\GIF").empty()) << "dropped when the user said so";
+    }
+    if (!c.ends) {
+        // Stopped, and still there for the save button.
+        EXPECT_TRUE(os.IsRegisteredHotKey(0x71));
+        os.save_dialog_answers = {"C:\\app\\later.gif"};
+        ClickUnit("按钮保存");
+        EXPECT_TRUE(Decodes("C:\\app\\later.gif"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, CloseWhileRecording,
+    ::testing::Values(RunningCase{"saved automatically", true, "", {}, true, "C:\\app\\GIF\\tovrik0.GIF"},
+                      RunningCase{"saved through the dialog", false, "C:\\app\\r.gif", {}, true, "C:\\app\\r.gif"},
+                      RunningCase{"dialog cancelled, then 取消", false, "", {Answer::Cancel}, false, nullptr},
+                      RunningCase{"dialog cancelled, then 否", false, "", {Answer::No}, true, nullptr}));
+
+TEST_F(Close, DuringARecordingAfterAnUnsavedOneSavesTheNewOne) {
     UnsavedRecording();
+    ClickUnit("选择框自动保存");
     os.PressHotKey();
     os.Wait(500);
     EXPECT_TRUE(CloseMainWindow());
     EXPECT_TRUE(os.questions.empty());
+    EXPECT_TRUE(Decodes("C:\\app\\GIF\\tovrik0.GIF"));
 }
 
 }  // namespace
