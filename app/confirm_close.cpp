@@ -17,9 +17,12 @@ bool Recording(const Globals& g) { return g.mainWindow->按钮录象.Caption() !
 }  // namespace
 
 bool ConfirmClose(Globals& g) {
+    // A tick or a save is half done: the request is answered once it is over.
+    if (g.tickRunning || g.saving) {
+        g.closeDeferred = true;
+        return false;
+    }
     if (Recording(g)) {
-        // A tick or a save is half done: the next close request finds it over.
-        if (g.tickRunning || g.saving) return false;
         // Stopped as the record button stops it, so the frames so far are
         // saved (automatically or through the dialog) and never dropped
         // with the window.
@@ -37,6 +40,12 @@ bool ConfirmClose(Globals& g) {
             break;
     }
     return false;
+}
+
+void RunDeferredClose(Globals& g) {
+    if (!g.closeDeferred || g.tickRunning || g.saving) return;
+    g.closeDeferred = false;
+    if (ConfirmClose(g)) g.mainWindow->window.Destroy();
 }
 
 }  // namespace app

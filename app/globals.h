@@ -45,6 +45,7 @@ struct Globals {
     bool tickRunning = false;      // a CaptureTick is in progress
     bool saving = false;           // a stop or the save button is writing the animation
     bool toggleDeferred = false;   // a ToggleRecording arrived during one of them
+    bool closeDeferred = false;    // so did a close request
 };
 
 void InitGlobals(Globals& g);

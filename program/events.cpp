@@ -13,16 +13,24 @@ namespace program {
 
 void BindMainWindowEvents(app::Globals& g) {
     ui::MainWindow& w = *g.mainWindow;
-    w.按钮保存.onClick = [&g] { recording::SaveAs(g); };
-    w.按钮录象.onClick = [&g] { recording::ToggleRecording(g); };
+    // A close request that came while a tick or a save pumped events is
+    // answered once the handler is done.
+    auto then_close = [&g](void (*handler)(app::Globals&)) {
+        return [&g, handler] {
+            handler(g);
+            app::RunDeferredClose(g);
+        };
+    };
+    w.按钮保存.onClick = then_close(recording::SaveAs);
+    w.按钮录象.onClick = then_close(recording::ToggleRecording);
     w.选择框边框可视.onClick = [&w] { ui::ApplyBorderOption(w); };
     w.单选框压缩.onClick = [&w] { ui::EnableGrayscaleOption(w); };
     w.单选框高清.onClick = [&w] { ui::DisableGrayscaleOption(w); };
     w.按钮目录.onClick = [&g] { storage::ChooseDirectory(g); };
     w.按钮打开目录.onClick = [&g] { storage::OpenDirectory(g); };
     w.按钮选择区域.onClick = [&g] { region::OpenRegionWindow(g); };
-    w.标签录像反馈.onFeedback = [&g](int32_t, int32_t) { recording::ToggleRecording(g); };
-    w.时钟1.onTick = [&g] { recording::CaptureTick(g); };
+    w.标签录像反馈.onFeedback = [toggle = then_close(recording::ToggleRecording)](int32_t, int32_t) { toggle(); };
+    w.时钟1.onTick = then_close(recording::CaptureTick);
     w.window.onCloseRequested = [&g] { return app::ConfirmClose(g); };
     w.window.onDestroying = [&g] { ShutDown(g); };
 }

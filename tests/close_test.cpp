@@ -194,6 +194,26 @@ INSTANTIATE_TEST_SUITE_P(
                       RunningCase{"dialog cancelled, then 取消", false, "", {Answer::Cancel}, false, nullptr},
                       RunningCase{"dialog cancelled, then 否", false, "", {Answer::No}, true, nullptr}));
 
+TEST_F(Close, DuringATicksPumpIsAnsweredOnceTheTickIsDone) {
+    // The compressed way pumps events while it writes the frame's files.
+    ClickUnit("单选框压缩");
+    os.PressHotKey();
+    os.Wait(1000);
+    bool refused_in_the_tick = false;
+    os.Post([&] { refused_in_the_tick = !CloseMainWindow(); });
+    bool ended = false;
+    try {
+        os.pointer = {10, 10};  // a changed frame: the tick goes the whole way
+        os.Wait(1000);
+    } catch (const fake::ProgramEnded& end) {
+        ended = end.exit_code == 0;
+    }
+    EXPECT_TRUE(refused_in_the_tick);
+    EXPECT_TRUE(ended) << "closed after the tick";
+    EXPECT_TRUE(os.questions.empty());
+    EXPECT_TRUE(Decodes("C:\\app\\GIF\\tovrik0.GIF")) << "stopped and saved first";
+}
+
 TEST_F(Close, DuringARecordingAfterAnUnsavedOneSavesTheNewOne) {
     UnsavedRecording();
     ClickUnit("选择框自动保存");

@@ -6,6 +6,7 @@
 #include "app/settings_file.h"
 #include "support/program_fixture.h"
 #include "platform/layout.h"
+#include "program/program.h"
 #include "ui/layouts.h"
 #include "ui/option_rules.h"
 
@@ -156,11 +157,14 @@ TEST_F(Startup, EscEndsTheProgramAndGivesF2Back) {
     EXPECT_EQ(g.GifAnimation, nullptr);
 }
 
-TEST_F(Startup, ClosingDuringARecordingSavesNothing) {
+// The end itself stops and saves nothing (a close request stops a running
+// recording before it: see the close tests).
+TEST_F(Startup, ShutDownDuringARecordingSavesNothing) {
     os.PressHotKey();
     os.Wait(1000);
-    EXPECT_THROW(os.PressEsc(*main), fake::ProgramEnded);
+    EXPECT_THROW(program::ShutDown(g), fake::ProgramEnded);
     EXPECT_TRUE(FilesIn("C:\\app\\GIF").empty());
+    EXPECT_FALSE(os.IsRegisteredHotKey(0x71));
 }
 
 // ---------------------------------------------------------------- settings file
