@@ -36,6 +36,20 @@ size_t RunEnd(const uint8_t* indices, size_t from, size_t count, uint8_t v) {
     return j;
 }
 
+// The position of the lowest set bit of a non-zero word.
+inline int LowestBit(uint64_t word) {
+#if defined(__GNUC__)
+    return __builtin_ctzll(word);
+#else
+    int n = 0;
+    while (!(word & 1)) {
+        word >>= 1;
+        ++n;
+    }
+    return n;
+#endif
+}
+
 inline void Prefetch(const void* p) {
 #if defined(__GNUC__)
     __builtin_prefetch(p);
@@ -105,6 +119,10 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
     bool table_filled = false;
     const uint32_t clear = 1u << min_code_size;
     const uint32_t end = clear + 1;
+    const int root_bits = min_code_size;
+    uint16_t* const root_next = root_next_.data();
+    uint32_t* const first_string = first_.data();
+    uint32_t* const hash = hash_.data();
     BitSink bits(codes);
 
     // Where string `cur` + `c` is or would go: an entry of root_next_ for a
@@ -115,22 +133,25 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
         uint32_t code;  // 0: not in the table
         uint32_t at;    // kInRoot | root index, kInFirst | cur, or hash slot
     };
-    auto find = [&](uint32_t cur, uint32_t c) -> Place {
-        if (cur < clear) {
-            const uint32_t at = (cur << min_code_size) | c;
-            return Place{root_next_[at], kInRoot | at};
-        }
-        const uint32_t first = first_[cur];
-        if (first == 0) return Place{0, kInFirst | cur};
-        if ((first >> 16) == c) return Place{first & 0xFFFFu, kInFirst | cur};
+    auto probe = [hash](uint32_t cur, uint32_t c) -> Place {
         const uint32_t key = (cur << 8) | c;
         uint32_t h = (key * 2654435761u) >> (32 - kHashBits);
         for (;;) {
-            const uint32_t e = hash_[h];
+            const uint32_t e = hash[h];
             if (e == kEmpty) return Place{0, h};
             if ((e >> 12) == key) return Place{e & 0xFFFu, h};
             h = (h + 1) & kHashMask;
         }
+    };
+    auto find = [&](uint32_t cur, uint32_t c) -> Place {
+        if (cur < clear) {
+            const uint32_t at = (cur << root_bits) | c;
+            return Place{root_next[at], kInRoot | at};
+        }
+        const uint32_t first = first_string[cur];
+        if (first == 0) return Place{0, kInFirst | cur};
+        if ((first >> 16) == c) return Place{first & 0xFFFFu, kInFirst | cur};
+        return probe(cur, c);
     };
 
     int64_t budget = kLossy ? subs->budget : 0;
@@ -173,11 +194,11 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
             std::fill_n(&children_[size_t(code) * 4], 4, uint64_t(0));
         }
         if (at & kInRoot) {
-            root_next_[at & kAtMask] = uint16_t(code);
+            root_next[at & kAtMask] = uint16_t(code);
         } else if (at & kInFirst) {
-            first_[at & kAtMask] = (c << 16) | code;
+            first_string[at & kAtMask] = (c << 16) | code;
         } else {
-            hash_[at] = (((cur << 8) | c) << 12) | code;
+            hash[at] = (((cur << 8) | c) << 12) | code;
         }
         placed_[code] = at;
         if (run_top_[c] == cur) {
@@ -199,7 +220,9 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
 
     bits.Put(clear, code_bits);
     if (count > 0) {
-        uint32_t cur = indices[0];
+        const uint8_t* const stop = indices + count;
+        const uint8_t* p = indices + 1;  // the index that may extend the string
+        uint32_t cur = indices[0];       // the code of the string so far
         // The source row of the pixels from index row_first on; moved
         // forward only when a pixel is needed.
         const uint32_t* row = kLossy ? subs->pixels : nullptr;
@@ -211,56 +234,109 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
             }
             return Source{row + (i - row_first), i > row_first, row != subs->pixels};
         };
-        for (size_t i = 1; i < count; ++i) {
-            const uint32_t c = indices[i];
-            if (c == cur) {
-                // A run from a string of one pixel: whole strings of it
-                // while the run is longer than the longest one.
-                const size_t j = RunEnd(indices, i + 1, count, uint8_t(c));
-                size_t left = j - i + 1;  // pixels of the run, cur's included
-                if (left > run_len_[c]) {
-                    while (left > run_len_[c]) {
-                        const uint32_t top = run_top_[c];
-                        left -= run_len_[c];
-                        emit(top, c, find(top, c).at);
+        while (p < stop) {
+            // Follow the table while the string goes on: the step taken for
+            // most pixels, so it keeps to a few registers.
+            uint32_t c = *p;
+            uint32_t at;
+            bool run = false;
+            for (;;) {
+                uint32_t code;
+                if (cur < clear) {
+                    if (c == cur) {
+                        run = true;
+                        break;
                     }
-                    // cur is now the run's pixel at j - left.
-                    const size_t next = j - left + 1;
-                    i = next - 1;  // the loop's ++i moves to `next`
-                    if (i + 1 >= count) break;
+                    at = (cur << root_bits) | c;
+                    code = root_next[at];
+                    if (code == 0) {
+                        at |= kInRoot;
+                        break;
+                    }
+                } else {
+                    // An empty entry matches only index 0, with code 0.
+                    const uint32_t first = first_string[cur];
+                    if ((first >> 16) == c) {
+                        code = first & 0xFFFFu;
+                    } else if (first == 0) {
+                        code = 0;
+                    } else {
+                        const Place place = probe(cur, c);
+                        code = place.code;
+                        at = place.at;
+                        if (code == 0) break;
+                    }
+                    if (code == 0) {
+                        at = kInFirst | cur;
+                        break;
+                    }
+                }
+                cur = code;
+                if (++p == stop) break;
+                c = *p;
+            }
+            if (p == stop) break;
+            if (run) {
+                // A run from a string of one pixel: whole strings of it
+                // while the run is longer than the longest one. Most runs
+                // are not: the pixel where that string would end tells.
+                const size_t i = size_t(p - indices);
+                const size_t longest = run_len_[c];
+                if (i + longest - 1 < count && indices[i + longest - 1] == c) {
+                    const size_t j = RunEnd(indices, i + 1, count, uint8_t(c));
+                    size_t left = j - i + 1;  // pixels of the run, cur's included
+                    if (left > longest) {
+                        while (left > run_len_[c]) {
+                            const uint32_t top = run_top_[c];
+                            left -= run_len_[c];
+                            emit(top, c, find(top, c).at);
+                        }
+                        // cur is now the run's pixel at j - left.
+                        p = indices + (j - left + 1);
+                        continue;
+                    }
+                }
+                at = (cur << root_bits) | c;
+                if (const uint32_t code = root_next[at]) {
+                    cur = code;
+                    ++p;
                     continue;
                 }
+                at |= kInRoot;
             }
-            const Place place = find(cur, c);
-            if (place.code) {
-                cur = place.code;
-                continue;
-            }
+            // The string ends at p, unless an alternate or a substitute
+            // carries it on.
+            const size_t i = size_t(p - indices);
             const bool unchanged = alternates && alternates[i] != c;
             if (unchanged) {
                 const uint32_t other = find(cur, alternates[i]).code;
                 if (other) {
                     cur = other;
+                    ++p;
                     continue;
                 }
             }
-            // The string ends here, so the next lookup is of a root code:
-            // start loading its entry while this one is finished.
-            if (i + 1 < count) Prefetch(&root_next_[(c << min_code_size) | indices[i + 1]]);
+            // The next lookup is of a root code: start loading its entry
+            // while this string is finished.
+            if (p + 1 < stop) Prefetch(&root_next[(c << root_bits) | p[1]]);
             // Unchanged pixels keep their colour: no lossy substitutes.
             // With masking, a substitute must fit in the budget: once it
             // is spent there is nothing left to weigh.
             if (kLossy && !unchanged && (budget > 0 || subs->masking <= 0)) {
                 // The pixel is read only when a substitute may do: it is
                 // rarely in the cache.
-                const uint32_t longer = MaySubstitute(cur, c) ? Substitute(*subs, cur, c, pixel(i), budget, find) : 0;
+                uint64_t hits[4];
+                const uint32_t longer =
+                    SubstitutesAfter(cur, c, hits) ? Substitute(*subs, cur, c, hits, pixel(i), budget, find) : 0;
                 if (longer) {
                     cur = longer;
+                    ++p;
                     continue;
                 }
             }
-            emit(cur, c, place.at);
+            emit(cur, c, at);
             cur = c;
+            ++p;
         }
         bits.Put(cur, code_bits);
         // The decoder adds one more code after reading the last one and may
@@ -276,44 +352,64 @@ void LzwWriter::PrepareSubstitutes(const Substitutes& subs, uint32_t count) {
     for (uint32_t v = 0; v < count; ++v) {
         uint64_t* mask = sub_mask_[v];
         mask[0] = mask[1] = mask[2] = mask[3] = 0;
-        for (int k = 0; k < subs.count[v]; ++k) mask[subs.list[v][k] >> 6] |= uint64_t(1) << (subs.list[v][k] & 63);
+        // Backwards, so that an index listed twice keeps its first place.
+        for (int k = subs.count[v] - 1; k >= 0; --k) {
+            const uint8_t alt = subs.list[v][k];
+            mask[alt >> 6] |= uint64_t(1) << (alt & 63);
+            sub_rank_[v][alt] = uint8_t(k);
+        }
     }
 }
 
 template <typename Find>
-uint32_t LzwWriter::Substitute(const Substitutes& subs, uint32_t cur, uint32_t c, Source source, int64_t& budget,
-                               Find& find) const {
-    const uint64_t* kids = &children_[size_t(cur) * 4];
+uint32_t LzwWriter::Substitute(const Substitutes& subs, uint32_t cur, uint32_t c, const uint64_t hits[4],
+                               Source source, int64_t& budget, Find& find) const {
     const uint32_t pixel = *source.at;
-    // The colour test first: it is cheaper than a table probe.
     const int base = ColorDistance(pixel, subs.colors[c]);
     int64_t limit = std::min<int64_t>(subs.tolerance, base + std::max<int64_t>(budget, 0));
     if (subs.masking > 0) {
         // Error hides in texture: no more than the step to a neighbour
         // allows, and none where the picture is smooth.
+        if (limit <= base) return 0;
         int step = 0;
         if (source.has_left) step = std::max(step, ColorDistance(pixel, source.at[-1]));
         if (source.has_up) step = std::max(step, ColorDistance(pixel, source.at[-subs.stride]));
         limit = std::min<int64_t>(limit, std::max<int64_t>(base, int64_t(step) * subs.masking / 100));
         if (limit <= base) return 0;
     }
-    // Distances are weighted Euclidean, so an entry farther than
-    // sqrt(limit) + sqrt(base) from the mapped colour cannot be
-    // within limit of the pixel; the list is sorted by that.
-    const float reach = std::sqrt(float(limit)) + std::sqrt(float(base));
-    const int max_gap = int(reach * reach) + 1;
-    for (int k = 0; k < subs.count[c] && subs.gap[c][k] <= max_gap; ++k) {
-        const uint8_t alt = subs.list[c][k];
-        if (!((kids[alt >> 6] >> (alt & 63)) & 1)) continue;  // no such string: no probe
-        const int d = ColorDistance(pixel, subs.colors[alt]);
-        if (d > limit) continue;
-        const uint32_t found = find(cur, alt).code;
-        if (found) {
-            budget -= std::max(d - base, 0);
-            return found;
+    // Mostly a single substitute has a string after cur: then that one is
+    // weighed, without the list.
+    int single = -1;
+    for (int w = 0; w < 4; ++w) {
+        if (hits[w] == 0) continue;
+        if (single >= 0 || (hits[w] & (hits[w] - 1)) != 0) {
+            single = -2;
+            break;
+        }
+        single = w * 64 + LowestBit(hits[w]);
+    }
+    uint32_t best = 0;
+    int best_d = 0;
+    if (single >= 0) {
+        best = uint32_t(single);
+        best_d = ColorDistance(pixel, subs.colors[best]);
+        if (best_d > limit) return 0;
+    } else {
+        // Distances are weighted Euclidean, so an entry farther than
+        // sqrt(limit) + sqrt(base) from the mapped colour cannot be
+        // within limit of the pixel; the list is sorted by that.
+        const float reach = std::sqrt(float(limit)) + std::sqrt(float(base));
+        const int max_gap = int(reach * reach) + 1;
+        for (int k = 0;; ++k) {
+            if (k == subs.count[c] || subs.gap[c][k] > max_gap) return 0;
+            best = subs.list[c][k];
+            if (!((hits[best >> 6] >> (best & 63)) & 1)) continue;  // no such string
+            best_d = ColorDistance(pixel, subs.colors[best]);
+            if (best_d <= limit) break;
         }
     }
-    return 0;
+    budget -= std::max(best_d - base, 0);
+    return find(cur, best).code;  // a member of hits: the string exists
 }
 
 void LzwWriter::Encode(const uint8_t* indices, size_t count, int min_code_size, std::vector<uint8_t>& out,

@@ -66,24 +66,28 @@ private:
               const uint8_t* alternates, bool keep_full_table);
     // Fills sub_mask_ for the indices below `count`.
     void PrepareSubstitutes(const Substitutes& subs, uint32_t count);
-    // Strings exist for few of the substitutes: when for none of c's after
-    // `cur`, there is nothing to weigh.
-    bool MaySubstitute(uint32_t cur, uint32_t c) const {
+    // The substitutes of c that follow `cur` in the table; strings exist
+    // for few of them, and when for none there is nothing to weigh.
+    bool SubstitutesAfter(uint32_t cur, uint32_t c, uint64_t hits[4]) const {
         const uint64_t* kids = &children_[size_t(cur) * 4];
         const uint64_t* mask = sub_mask_[c];
-        return ((kids[0] & mask[0]) | (kids[1] & mask[1]) | (kids[2] & mask[2]) | (kids[3] & mask[3])) != 0;
+        hits[0] = kids[0] & mask[0];
+        hits[1] = kids[1] & mask[1];
+        hits[2] = kids[2] & mask[2];
+        hits[3] = kids[3] & mask[3];
+        return (hits[0] | hits[1] | hits[2] | hits[3]) != 0;
     }
     // A source pixel, and whether it has neighbours to its left and above.
     struct Source {
         const uint32_t* at;
         bool has_left, has_up;
     };
-    // A code for `cur` followed by a substitute of `c` that stays close
-    // enough to the source pixel, or 0. Takes what it adds to the error
-    // from `budget`.
+    // A code for `cur` followed by the first of c's substitutes in `hits`
+    // (in list order) that stays close enough to the source pixel, or 0.
+    // Takes what it adds to the error from `budget`.
     template <typename Find>
-    uint32_t Substitute(const Substitutes& subs, uint32_t cur, uint32_t c, Source source, int64_t& budget,
-                        Find& find) const;
+    __attribute__((noinline)) uint32_t Substitute(const Substitutes& subs, uint32_t cur, uint32_t c, const uint64_t hits[4], Source source,
+                        int64_t& budget, Find& find) const;
 
     int root_bits_ = 0;
     // Codes for a root code followed by one index: dense, as short strings
@@ -101,8 +105,10 @@ private:
     // Lossy coding only: which indices follow each code in the table, so
     // that substitutes without a string are ruled out without a probe.
     std::vector<uint64_t> children_;
-    // Lossy coding only: the substitutes of each index as a set.
+    // Lossy coding only: the substitutes of each index as a set, and the
+    // place of each in its list (read only for members of the set).
     uint64_t sub_mask_[256][4] = {};
+    uint8_t sub_rank_[256][256] = {};
     // Packed codes before they are cut into sub-blocks. Left uninitialised:
     // only the bytes written are ever touched.
     struct CodeBuffer {
