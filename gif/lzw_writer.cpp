@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "gif/color_distance.h"
 
@@ -14,7 +16,6 @@ constexpr uint32_t kLastCode = (1u << kMaxCodeBits) - 1;
 
 constexpr int kHashBits = 14;
 constexpr uint32_t kHashMask = (1u << kHashBits) - 1;
-constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 
 // The first index from `from` on whose value is not `v`, or `count`:
 // eight indices per step, as runs of the transparent index are long.
@@ -91,24 +92,48 @@ private:
 
 }  // namespace
 
+struct LzwWriter::Tables {
+    // Codes for a root code followed by one index, at root << 8 | index
+    // (0: none): dense, as short strings are the most frequent lookups.
+    uint16_t root_next[256 * 256];
+    // Longer strings: per code, the first string made from it as
+    // index << 16 | code (0: none yet; emptied as the code is made), as
+    // most codes get no second one; the others in open addressing, each
+    // slot (prefix << 8 | index) << 12 | code (0: empty).
+    uint32_t first[kLastCode + 1];
+    uint32_t hash[size_t(1) << kHashBits];
+    // Where each code went (kInRoot | index, kInFirst | prefix, or slot),
+    // so that a new table empties only what was used.
+    uint32_t placed[kLastCode + 1];
+    // Per index v: the code of the longest string of v alone, and its length.
+    uint16_t run_top[256];
+    uint32_t run_len[256];
+    // Lossy coding only: which indices follow each code in the table, so
+    // that substitutes without a string are ruled out without a probe;
+    // and the substitutes of each index as a set.
+    uint64_t children[kLastCode + 1][4];
+    uint64_t sub_mask[256][4];
+};
+
+void LzwWriter::FreeTables::operator()(Tables* tables) const { std::free(tables); }
+
 int MinCodeSize(int colors) {
     int bits = 2;
     while (bits < 8 && (1 << bits) < colors) ++bits;
     return bits;
 }
 
-LzwWriter::LzwWriter() : first_(kLastCode + 1, 0), hash_(size_t(1) << kHashBits, kEmpty), placed_(kLastCode + 1, 0) {}
+LzwWriter::LzwWriter() = default;
 
 void LzwWriter::ForgetCodes(uint32_t first, uint32_t last) {
     // Only the entries the codes went to: far fewer than the tables hold.
+    Tables& t = *tables_;
     for (uint32_t code = first; code < last; ++code) {
-        const uint32_t at = placed_[code];
+        const uint32_t at = t.placed[code];
         if (at & kInRoot) {
-            root_next_[at & kAtMask] = 0;
-        } else if (at & kInFirst) {
-            first_[at & kAtMask] = 0;
-        } else {
-            hash_[at] = kEmpty;
+            t.root_next[at & kAtMask] = 0;
+        } else if (!(at & kInFirst)) {
+            t.hash[at] = 0;
         }
     }
 }
@@ -116,39 +141,36 @@ void LzwWriter::ForgetCodes(uint32_t first, uint32_t last) {
 template <bool kLossy>
 LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, uint8_t* codes,
                                  const Substitutes* subs, const uint8_t* alternates, bool keep_full_table) {
+    Tables& t = *tables_;
     bool table_filled = false;
     const uint32_t clear = 1u << min_code_size;
     const uint32_t end = clear + 1;
-    const int root_bits = min_code_size;
-    uint16_t* const root_next = root_next_.data();
-    uint32_t* const first_string = first_.data();
-    uint32_t* const hash = hash_.data();
     BitSink bits(codes);
 
-    // Where string `cur` + `c` is or would go: an entry of root_next_ for a
+    // Where string `cur` + `c` is or would go: an entry of root_next for a
     // root code; else the first string made from `cur`, which is the only
-    // one for most codes; else a slot of hash_ (found, or the empty one
+    // one for most codes; else a slot of hash (found, or the empty one
     // ending the probe).
     struct Place {
         uint32_t code;  // 0: not in the table
         uint32_t at;    // kInRoot | root index, kInFirst | cur, or hash slot
     };
-    auto probe = [hash](uint32_t cur, uint32_t c) -> Place {
+    auto probe = [&t](uint32_t cur, uint32_t c) -> Place {
         const uint32_t key = (cur << 8) | c;
         uint32_t h = (key * 2654435761u) >> (32 - kHashBits);
         for (;;) {
-            const uint32_t e = hash[h];
-            if (e == kEmpty) return Place{0, h};
+            const uint32_t e = t.hash[h];
+            if (e == 0) return Place{0, h};
             if ((e >> 12) == key) return Place{e & 0xFFFu, h};
             h = (h + 1) & kHashMask;
         }
     };
     auto find = [&](uint32_t cur, uint32_t c) -> Place {
         if (cur < clear) {
-            const uint32_t at = (cur << root_bits) | c;
-            return Place{root_next[at], kInRoot | at};
+            const uint32_t at = (cur << 8) | c;
+            return Place{t.root_next[at], kInRoot | at};
         }
-        const uint32_t first = first_string[cur];
+        const uint32_t first = t.first[cur];
         if (first == 0) return Place{0, kInFirst | cur};
         if ((first >> 16) == c) return Place{first & 0xFFFFu, kInFirst | cur};
         return probe(cur, c);
@@ -156,19 +178,19 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
 
     int64_t budget = kLossy ? subs->budget : 0;
     if constexpr (kLossy) {
-        children_.resize(size_t(kLastCode + 1) * 4);
-        std::fill_n(children_.begin(), size_t(clear) * 4, uint64_t(0));
+        std::fill_n(&t.children[0][0], size_t(clear) * 4, uint64_t(0));
         PrepareSubstitutes(*subs, clear);
     }
     int code_bits = min_code_size + 1;
+    uint32_t widen_at = 1u << code_bits;  // the code whose making widens codes
     uint32_t next_code = end + 1;
-    // Runs: run_top_[v] is the code of the longest string of v alone, of
-    // run_len_[v] pixels. Such strings only grow one pixel at a time, so
+    // Runs: run_top[v] is the code of the longest string of v alone, of
+    // run_len[v] pixels. Such strings only grow one pixel at a time, so
     // a run can be coded a whole string per step instead of a probe per pixel.
     auto reset_runs = [&] {
         for (uint32_t v = 0; v < clear; ++v) {
-            run_top_[v] = uint16_t(v);
-            run_len_[v] = 1;
+            t.run_top[v] = uint16_t(v);
+            t.run_len[v] = 1;
         }
     };
     reset_runs();
@@ -177,9 +199,10 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
     auto restart = [&] {
         bits.Put(clear, code_bits);
         ForgetCodes(end + 1, next_code);
-        if constexpr (kLossy) std::fill_n(children_.begin(), size_t(clear) * 4, uint64_t(0));
+        if constexpr (kLossy) std::fill_n(&t.children[0][0], size_t(clear) * 4, uint64_t(0));
         reset_runs();
         code_bits = min_code_size + 1;
+        widen_at = 1u << code_bits;
         next_code = end + 1;
         full = false;
     };
@@ -190,24 +213,30 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
         if (full) return;
         const uint32_t code = next_code++;
         if constexpr (kLossy) {
-            children_[size_t(cur) * 4 + (c >> 6)] |= uint64_t(1) << (c & 63);
-            std::fill_n(&children_[size_t(code) * 4], 4, uint64_t(0));
+            t.children[cur][c >> 6] |= uint64_t(1) << (c & 63);
+            uint64_t* kids = t.children[code];
+            kids[0] = kids[1] = kids[2] = kids[3] = 0;
         }
+        t.first[code] = 0;
         if (at & kInRoot) {
-            root_next[at & kAtMask] = uint16_t(code);
+            t.root_next[at & kAtMask] = uint16_t(code);
         } else if (at & kInFirst) {
-            first_string[at & kAtMask] = (c << 16) | code;
+            t.first[at & kAtMask] = (c << 16) | code;
         } else {
-            hash[at] = (((cur << 8) | c) << 12) | code;
+            t.hash[at] = (((cur << 8) | c) << 12) | code;
         }
-        placed_[code] = at;
-        if (run_top_[c] == cur) {
-            run_top_[c] = uint16_t(code);
-            ++run_len_[c];
+        t.placed[code] = at;
+        if (t.run_top[c] == cur) {
+            t.run_top[c] = uint16_t(code);
+            ++t.run_len[c];
         }
         // The decoder learns each code one step later, so it widens when
         // it adds code - 1; widening here as code is added matches that.
-        if (code == (1u << code_bits) && code_bits < kMaxCodeBits) ++code_bits;
+        // (Codes end below 1 << kMaxCodeBits, so they never widen past it.)
+        if (code == widen_at) {
+            ++code_bits;
+            widen_at <<= 1;
+        }
         if (code == kLastCode) {
             table_filled = true;
             if (keep_full_table) {
@@ -235,74 +264,69 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
             return Source{row + (i - row_first), i > row_first, row != subs->pixels};
         };
         while (p < stop) {
-            // Follow the table while the string goes on: the step taken for
-            // most pixels, so it keeps to a few registers.
             uint32_t c = *p;
-            uint32_t at;
-            bool run = false;
-            for (;;) {
-                uint32_t code;
-                if (cur < clear) {
-                    if (c == cur) {
-                        run = true;
-                        break;
+            uint32_t at = 0;
+            bool ends = false;
+            if (cur < clear) {
+                // A string of one pixel: the start of a run, or a root code.
+                if (c == cur) {
+                    // Whole strings of the run while it is longer than the
+                    // longest one. Most runs are not: the pixel where that
+                    // string would end tells.
+                    const size_t i = size_t(p - indices);
+                    const size_t longest = t.run_len[c];
+                    if (i + longest - 1 < count && indices[i + longest - 1] == c) {
+                        const size_t j = RunEnd(indices, i + 1, count, uint8_t(c));
+                        size_t left = j - i + 1;  // pixels of the run, cur's included
+                        if (left > longest) {
+                            while (left > t.run_len[c]) {
+                                const uint32_t top = t.run_top[c];
+                                left -= t.run_len[c];
+                                emit(top, c, find(top, c).at);
+                            }
+                            // cur is now the run's pixel at j - left.
+                            p = indices + (j - left + 1);
+                            continue;
+                        }
                     }
-                    at = (cur << root_bits) | c;
-                    code = root_next[at];
-                    if (code == 0) {
-                        at |= kInRoot;
-                        break;
-                    }
+                }
+                at = (cur << 8) | c;
+                if (const uint32_t code = t.root_next[at]) {
+                    cur = code;
+                    if (++p == stop) break;
+                    c = *p;
                 } else {
-                    // An empty entry matches only index 0, with code 0.
-                    const uint32_t first = first_string[cur];
+                    at |= kInRoot;
+                    ends = true;
+                }
+            }
+            if (!ends) {
+                // Follow the table while the string goes on: the step taken
+                // for most pixels, so it keeps to a few registers.
+                for (;;) {
+                    const uint32_t first = t.first[cur];
+                    uint32_t code;
                     if ((first >> 16) == c) {
-                        code = first & 0xFFFFu;
+                        code = first & 0xFFFFu;  // 0 for an empty entry and index 0
                     } else if (first == 0) {
                         code = 0;
                     } else {
                         const Place place = probe(cur, c);
                         code = place.code;
-                        at = place.at;
-                        if (code == 0) break;
+                        if (code == 0) {
+                            at = place.at;
+                            break;
+                        }
                     }
                     if (code == 0) {
                         at = kInFirst | cur;
                         break;
                     }
-                }
-                cur = code;
-                if (++p == stop) break;
-                c = *p;
-            }
-            if (p == stop) break;
-            if (run) {
-                // A run from a string of one pixel: whole strings of it
-                // while the run is longer than the longest one. Most runs
-                // are not: the pixel where that string would end tells.
-                const size_t i = size_t(p - indices);
-                const size_t longest = run_len_[c];
-                if (i + longest - 1 < count && indices[i + longest - 1] == c) {
-                    const size_t j = RunEnd(indices, i + 1, count, uint8_t(c));
-                    size_t left = j - i + 1;  // pixels of the run, cur's included
-                    if (left > longest) {
-                        while (left > run_len_[c]) {
-                            const uint32_t top = run_top_[c];
-                            left -= run_len_[c];
-                            emit(top, c, find(top, c).at);
-                        }
-                        // cur is now the run's pixel at j - left.
-                        p = indices + (j - left + 1);
-                        continue;
-                    }
-                }
-                at = (cur << root_bits) | c;
-                if (const uint32_t code = root_next[at]) {
                     cur = code;
-                    ++p;
-                    continue;
+                    if (++p == stop) break;
+                    c = *p;
                 }
-                at |= kInRoot;
+                if (p == stop) break;
             }
             // The string ends at p, unless an alternate or a substitute
             // carries it on.
@@ -318,20 +342,24 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
             }
             // The next lookup is of a root code: start loading its entry
             // while this string is finished.
-            if (p + 1 < stop) Prefetch(&root_next[(c << root_bits) | p[1]]);
+            if (p + 1 < stop) Prefetch(&t.root_next[(c << 8) | p[1]]);
             // Unchanged pixels keep their colour: no lossy substitutes.
             // With masking, a substitute must fit in the budget: once it
             // is spent there is nothing left to weigh.
             if (kLossy && !unchanged && (budget > 0 || subs->masking <= 0)) {
-                // The pixel is read only when a substitute may do: it is
-                // rarely in the cache.
-                uint64_t hits[4];
-                const uint32_t longer =
-                    SubstitutesAfter(cur, c, hits) ? Substitute(*subs, cur, c, hits, pixel(i), budget, find) : 0;
-                if (longer) {
-                    cur = longer;
-                    ++p;
-                    continue;
+                // Strings exist for few of c's substitutes; the pixel is
+                // read only when one does (it is rarely in the cache).
+                const uint64_t* kids = t.children[cur];
+                const uint64_t* mask = t.sub_mask[c];
+                const uint64_t hits[4] = {kids[0] & mask[0], kids[1] & mask[1], kids[2] & mask[2],
+                                          kids[3] & mask[3]};
+                if ((hits[0] | hits[1] | hits[2] | hits[3]) != 0) {
+                    const int alt = Substitute(*subs, c, hits, pixel(i), budget);
+                    if (alt >= 0) {
+                        cur = find(cur, uint32_t(alt)).code;  // a member of hits: the string exists
+                        ++p;
+                        continue;
+                    }
                 }
             }
             emit(cur, c, at);
@@ -341,7 +369,7 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
         bits.Put(cur, code_bits);
         // The decoder adds one more code after reading the last one and may
         // widen before it reads the end code.
-        if (next_code == (1u << code_bits) && code_bits < kMaxCodeBits) ++code_bits;
+        if (next_code == widen_at && code_bits < kMaxCodeBits) ++code_bits;
     }
     bits.Put(end, code_bits);
     ForgetCodes(end + 1, next_code);
@@ -349,36 +377,31 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
 }
 
 void LzwWriter::PrepareSubstitutes(const Substitutes& subs, uint32_t count) {
+    Tables& t = *tables_;
     for (uint32_t v = 0; v < count; ++v) {
-        uint64_t* mask = sub_mask_[v];
+        uint64_t* mask = t.sub_mask[v];
         mask[0] = mask[1] = mask[2] = mask[3] = 0;
-        // Backwards, so that an index listed twice keeps its first place.
-        for (int k = subs.count[v] - 1; k >= 0; --k) {
-            const uint8_t alt = subs.list[v][k];
-            mask[alt >> 6] |= uint64_t(1) << (alt & 63);
-            sub_rank_[v][alt] = uint8_t(k);
-        }
+        for (int k = 0; k < subs.count[v]; ++k) mask[subs.list[v][k] >> 6] |= uint64_t(1) << (subs.list[v][k] & 63);
     }
 }
 
-template <typename Find>
-uint32_t LzwWriter::Substitute(const Substitutes& subs, uint32_t cur, uint32_t c, const uint64_t hits[4],
-                               Source source, int64_t& budget, Find& find) const {
+int LzwWriter::Substitute(const Substitutes& subs, uint32_t c, const uint64_t hits[4], Source source,
+                          int64_t& budget) const {
     const uint32_t pixel = *source.at;
     const int base = ColorDistance(pixel, subs.colors[c]);
     int64_t limit = std::min<int64_t>(subs.tolerance, base + std::max<int64_t>(budget, 0));
     if (subs.masking > 0) {
         // Error hides in texture: no more than the step to a neighbour
         // allows, and none where the picture is smooth.
-        if (limit <= base) return 0;
+        if (limit <= base) return -1;
         int step = 0;
         if (source.has_left) step = std::max(step, ColorDistance(pixel, source.at[-1]));
         if (source.has_up) step = std::max(step, ColorDistance(pixel, source.at[-subs.stride]));
         limit = std::min<int64_t>(limit, std::max<int64_t>(base, int64_t(step) * subs.masking / 100));
-        if (limit <= base) return 0;
+        if (limit <= base) return -1;
     }
-    // Mostly a single substitute has a string after cur: then that one is
-    // weighed, without the list.
+    // Mostly a single substitute has a string after the current one: then
+    // that one is weighed, without the list.
     int single = -1;
     for (int w = 0; w < 4; ++w) {
         if (hits[w] == 0) continue;
@@ -388,12 +411,11 @@ uint32_t LzwWriter::Substitute(const Substitutes& subs, uint32_t cur, uint32_t c
         }
         single = w * 64 + LowestBit(hits[w]);
     }
-    uint32_t best = 0;
+    int best = single;
     int best_d = 0;
     if (single >= 0) {
-        best = uint32_t(single);
-        best_d = ColorDistance(pixel, subs.colors[best]);
-        if (best_d > limit) return 0;
+        best_d = ColorDistance(pixel, subs.colors[single]);
+        if (best_d > limit) return -1;
     } else {
         // Distances are weighted Euclidean, so an entry farther than
         // sqrt(limit) + sqrt(base) from the mapped colour cannot be
@@ -401,7 +423,7 @@ uint32_t LzwWriter::Substitute(const Substitutes& subs, uint32_t cur, uint32_t c
         const float reach = std::sqrt(float(limit)) + std::sqrt(float(base));
         const int max_gap = int(reach * reach) + 1;
         for (int k = 0;; ++k) {
-            if (k == subs.count[c] || subs.gap[c][k] > max_gap) return 0;
+            if (k == subs.count[c] || subs.gap[c][k] > max_gap) return -1;
             best = subs.list[c][k];
             if (!((hits[best >> 6] >> (best & 63)) & 1)) continue;  // no such string
             best_d = ColorDistance(pixel, subs.colors[best]);
@@ -409,16 +431,15 @@ uint32_t LzwWriter::Substitute(const Substitutes& subs, uint32_t cur, uint32_t c
         }
     }
     budget -= std::max(best_d - base, 0);
-    return find(cur, best).code;  // a member of hits: the string exists
+    return best;
 }
 
 void LzwWriter::Encode(const uint8_t* indices, size_t count, int min_code_size, std::vector<uint8_t>& out,
                        const Substitutes* substitutes, const uint8_t* alternates) {
     min_code_size = std::clamp(min_code_size, 2, 8);
-    if (root_bits_ != min_code_size) {
-        root_bits_ = min_code_size;
-        root_next_.assign(size_t(1) << (2 * min_code_size), 0);
-    }
+    // Zeroed on allocation: untouched parts cost nothing.
+    if (!tables_) tables_.reset(static_cast<Tables*>(std::calloc(1, sizeof(Tables))));
+    if (!tables_) throw std::bad_alloc();
     // Worst case: every index its own 12-bit code, plus clear codes.
     const size_t worst = (count + count / 2048 + 8) * 2 + 16;
     // Lossless images whose table fills are coded both ways: going on with

@@ -48,10 +48,19 @@ public:
                 const Substitutes* substitutes = nullptr, const uint8_t* alternates = nullptr);
 
 private:
-    // Marks a place as an index of root_next_ or first_ rather than a slot of hash_.
+    // Marks a place as an index of the root table or of the first strings
+    // rather than a slot of the hash.
     static constexpr uint32_t kInRoot = 0x80000000u;
     static constexpr uint32_t kInFirst = 0x40000000u;
     static constexpr uint32_t kAtMask = 0x3FFFFFFFu;
+
+    // The string table, its bookkeeping and what lossy coding derives
+    // from it; one block, so that the coding loop reaches every part from
+    // one pointer. Between images every part of the string table is empty.
+    struct Tables;
+    struct FreeTables {
+        void operator()(Tables* tables) const;
+    };
 
     // Empties the table entries of codes [first, last).
     void ForgetCodes(uint32_t first, uint32_t last);
@@ -64,51 +73,19 @@ private:
     template <bool kLossy>
     Coded Run(const uint8_t* indices, size_t count, int min_code_size, uint8_t* codes, const Substitutes* subs,
               const uint8_t* alternates, bool keep_full_table);
-    // Fills sub_mask_ for the indices below `count`.
+    // Fills the substitute sets for the indices below `count`.
     void PrepareSubstitutes(const Substitutes& subs, uint32_t count);
-    // The substitutes of c that follow `cur` in the table; strings exist
-    // for few of them, and when for none there is nothing to weigh.
-    bool SubstitutesAfter(uint32_t cur, uint32_t c, uint64_t hits[4]) const {
-        const uint64_t* kids = &children_[size_t(cur) * 4];
-        const uint64_t* mask = sub_mask_[c];
-        hits[0] = kids[0] & mask[0];
-        hits[1] = kids[1] & mask[1];
-        hits[2] = kids[2] & mask[2];
-        hits[3] = kids[3] & mask[3];
-        return (hits[0] | hits[1] | hits[2] | hits[3]) != 0;
-    }
     // A source pixel, and whether it has neighbours to its left and above.
     struct Source {
         const uint32_t* at;
         bool has_left, has_up;
     };
-    // A code for `cur` followed by the first of c's substitutes in `hits`
-    // (in list order) that stays close enough to the source pixel, or 0.
-    // Takes what it adds to the error from `budget`.
-    template <typename Find>
-    __attribute__((noinline)) uint32_t Substitute(const Substitutes& subs, uint32_t cur, uint32_t c, const uint64_t hits[4], Source source,
-                        int64_t& budget, Find& find) const;
+    // The first of c's substitutes in `hits` (those with a string after
+    // the current one; in list order) that stays close enough to the
+    // source pixel, or -1. Takes what it adds to the error from `budget`.
+    int Substitute(const Substitutes& subs, uint32_t c, const uint64_t hits[4], Source source, int64_t& budget) const;
 
-    int root_bits_ = 0;
-    // Codes for a root code followed by one index: dense, as short strings
-    // are the most frequent lookups.
-    std::vector<uint16_t> root_next_;
-    // Longer strings: per code, the first string made from it as
-    // index << 16 | code (0: none yet), as most codes get no second one;
-    // the others in open addressing, each slot (prefix << 8 | index) << 12 | code.
-    std::vector<uint32_t> first_;
-    std::vector<uint32_t> hash_;
-    // Where each code went (kInRoot | index, kInFirst | prefix, or slot),
-    // so that a new table empties only what was used. Between images all
-    // three tables are empty.
-    std::vector<uint32_t> placed_;
-    // Lossy coding only: which indices follow each code in the table, so
-    // that substitutes without a string are ruled out without a probe.
-    std::vector<uint64_t> children_;
-    // Lossy coding only: the substitutes of each index as a set, and the
-    // place of each in its list (read only for members of the set).
-    uint64_t sub_mask_[256][4] = {};
-    uint8_t sub_rank_[256][256] = {};
+    std::unique_ptr<Tables, FreeTables> tables_;
     // Packed codes before they are cut into sub-blocks. Left uninitialised:
     // only the bytes written are ever touched.
     struct CodeBuffer {
@@ -124,9 +101,6 @@ private:
     };
     CodeBuffer codes_;
     CodeBuffer other_codes_;  // the other way of coding a full table
-    // Per index v: the code of the longest string of v alone, and its length.
-    uint16_t run_top_[256] = {};
-    uint32_t run_len_[256] = {};
 };
 
 }  // namespace gif
