@@ -182,7 +182,8 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
         PrepareSubstitutes(*subs, clear);
     }
     int code_bits = min_code_size + 1;
-    uint32_t widen_at = 1u << code_bits;  // the code whose making widens codes
+    // The next code whose making widens codes or fills the table.
+    uint32_t event = 1u << code_bits;
     uint32_t next_code = end + 1;
     // Runs: run_top[v] is the code of the longest string of v alone, of
     // run_len[v] pixels. Such strings only grow one pixel at a time, so
@@ -202,7 +203,7 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
         if constexpr (kLossy) std::fill_n(&t.children[0][0], size_t(clear) * 4, uint64_t(0));
         reset_runs();
         code_bits = min_code_size + 1;
-        widen_at = 1u << code_bits;
+        event = 1u << code_bits;
         next_code = end + 1;
         full = false;
     };
@@ -210,7 +211,7 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
     // the table has room.
     auto emit = [&](uint32_t cur, uint32_t c, uint32_t at) {
         bits.Put(cur, code_bits);
-        if (full) return;
+        if (!kLossy && full) return;  // lossy coding always clears a full table
         const uint32_t code = next_code++;
         if constexpr (kLossy) {
             t.children[cur][c >> 6] |= uint64_t(1) << (c & 63);
@@ -230,19 +231,20 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
             t.run_top[c] = uint16_t(code);
             ++t.run_len[c];
         }
-        // The decoder learns each code one step later, so it widens when
-        // it adds code - 1; widening here as code is added matches that.
-        // (Codes end below 1 << kMaxCodeBits, so they never widen past it.)
-        if (code == widen_at) {
-            ++code_bits;
-            widen_at <<= 1;
-        }
-        if (code == kLastCode) {
-            table_filled = true;
-            if (keep_full_table) {
-                full = true;
+        if (code == event) {
+            if (code < kLastCode) {
+                // The decoder learns each code one step later, so it widens
+                // when it adds code - 1; widening here as code is added
+                // matches that.
+                ++code_bits;
+                event = code_bits < kMaxCodeBits ? 1u << code_bits : kLastCode;
             } else {
-                restart();
+                table_filled = true;
+                if (keep_full_table) {
+                    full = true;
+                } else {
+                    restart();
+                }
             }
         }
     };
@@ -346,17 +348,17 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
             // Unchanged pixels keep their colour: no lossy substitutes.
             // With masking, a substitute must fit in the budget: once it
             // is spent there is nothing left to weigh.
-            if (kLossy && !unchanged && (budget > 0 || subs->masking <= 0)) {
+            // A string whose code has no first string has none at all: no
+            // substitute can carry it on.
+            if (kLossy && !unchanged && !(at & kInFirst) && (budget > 0 || subs->masking <= 0)) {
                 // Strings exist for few of c's substitutes; the pixel is
                 // read only when one does (it is rarely in the cache).
                 const uint64_t* kids = t.children[cur];
                 const uint64_t* mask = t.sub_mask[c];
-                const uint64_t hits[4] = {kids[0] & mask[0], kids[1] & mask[1], kids[2] & mask[2],
-                                          kids[3] & mask[3]};
-                if ((hits[0] | hits[1] | hits[2] | hits[3]) != 0) {
-                    const int alt = Substitute(*subs, c, hits, pixel(i), budget);
+                if (((kids[0] & mask[0]) | (kids[1] & mask[1]) | (kids[2] & mask[2]) | (kids[3] & mask[3])) != 0) {
+                    const int alt = Substitute(*subs, c, kids, pixel(i), budget);
                     if (alt >= 0) {
-                        cur = find(cur, uint32_t(alt)).code;  // a member of hits: the string exists
+                        cur = find(cur, uint32_t(alt)).code;  // one of kids: the string exists
                         ++p;
                         continue;
                     }
@@ -369,7 +371,7 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
         bits.Put(cur, code_bits);
         // The decoder adds one more code after reading the last one and may
         // widen before it reads the end code.
-        if (next_code == widen_at && code_bits < kMaxCodeBits) ++code_bits;
+        if (next_code == (1u << code_bits) && code_bits < kMaxCodeBits) ++code_bits;
     }
     bits.Put(end, code_bits);
     ForgetCodes(end + 1, next_code);
@@ -385,7 +387,7 @@ void LzwWriter::PrepareSubstitutes(const Substitutes& subs, uint32_t count) {
     }
 }
 
-int LzwWriter::Substitute(const Substitutes& subs, uint32_t c, const uint64_t hits[4], Source source,
+int LzwWriter::Substitute(const Substitutes& subs, uint32_t c, const uint64_t kids[4], Source source,
                           int64_t& budget) const {
     const uint32_t pixel = *source.at;
     const int base = ColorDistance(pixel, subs.colors[c]);
@@ -400,8 +402,10 @@ int LzwWriter::Substitute(const Substitutes& subs, uint32_t c, const uint64_t hi
         limit = std::min<int64_t>(limit, std::max<int64_t>(base, int64_t(step) * subs.masking / 100));
         if (limit <= base) return -1;
     }
-    // Mostly a single substitute has a string after the current one: then
-    // that one is weighed, without the list.
+    // The substitutes with a string after the current one. Mostly there is
+    // a single one: then that one is weighed, without the list.
+    const uint64_t* mask = tables_->sub_mask[c];
+    const uint64_t hits[4] = {kids[0] & mask[0], kids[1] & mask[1], kids[2] & mask[2], kids[3] & mask[3]};
     int single = -1;
     for (int w = 0; w < 4; ++w) {
         if (hits[w] == 0) continue;

@@ -80,10 +80,11 @@ private:
         const uint32_t* at;
         bool has_left, has_up;
     };
-    // The first of c's substitutes in `hits` (those with a string after
-    // the current one; in list order) that stays close enough to the
-    // source pixel, or -1. Takes what it adds to the error from `budget`.
-    int Substitute(const Substitutes& subs, uint32_t c, const uint64_t hits[4], Source source, int64_t& budget) const;
+    // The first of c's substitutes (in list order) among `kids` (the
+    // indices with a string after the current one) that stays close
+    // enough to the source pixel, or -1. Takes what it adds to the error
+    // from `budget`.
+    int Substitute(const Substitutes& subs, uint32_t c, const uint64_t kids[4], Source source, int64_t& budget) const;
 
     std::unique_ptr<Tables, FreeTables> tables_;
     // Packed codes before they are cut into sub-blocks. Left uninitialised:
