@@ -176,8 +176,8 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
         return probe(cur, c);
     };
 
-    int64_t budget = kLossy ? subs->budget : 0;
     if constexpr (kLossy) {
+        lossy_ = Lossy{subs, subs->budget, subs->pixels, 0};
         std::fill_n(&t.children[0][0], size_t(clear) * 4, uint64_t(0));
         PrepareSubstitutes(*subs, clear);
     }
@@ -254,17 +254,6 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
         const uint8_t* const stop = indices + count;
         const uint8_t* p = indices + 1;  // the index that may extend the string
         uint32_t cur = indices[0];       // the code of the string so far
-        // The source row of the pixels from index row_first on; moved
-        // forward only when a pixel is needed.
-        const uint32_t* row = kLossy ? subs->pixels : nullptr;
-        size_t row_first = 0;
-        auto pixel = [&](size_t i) {
-            while (i - row_first >= size_t(subs->width)) {
-                row_first += size_t(subs->width);
-                row += subs->stride;
-            }
-            return Source{row + (i - row_first), i > row_first, row != subs->pixels};
-        };
         while (p < stop) {
             uint32_t c = *p;
             uint32_t at = 0;
@@ -350,13 +339,13 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
             // is spent there is nothing left to weigh.
             // A string whose code has no first string has none at all: no
             // substitute can carry it on.
-            if (kLossy && !unchanged && !(at & kInFirst) && (budget > 0 || subs->masking <= 0)) {
+            if (kLossy && !unchanged && !(at & kInFirst) && (lossy_.budget > 0 || subs->masking <= 0)) {
                 // Strings exist for few of c's substitutes; the pixel is
                 // read only when one does (it is rarely in the cache).
                 const uint64_t* kids = t.children[cur];
                 const uint64_t* mask = t.sub_mask[c];
                 if (((kids[0] & mask[0]) | (kids[1] & mask[1]) | (kids[2] & mask[2]) | (kids[3] & mask[3])) != 0) {
-                    const int alt = Substitute(*subs, c, kids, pixel(i), budget);
+                    const int alt = Substitute(c, kids, i);
                     if (alt >= 0) {
                         cur = find(cur, uint32_t(alt)).code;  // one of kids: the string exists
                         ++p;
@@ -387,18 +376,23 @@ void LzwWriter::PrepareSubstitutes(const Substitutes& subs, uint32_t count) {
     }
 }
 
-int LzwWriter::Substitute(const Substitutes& subs, uint32_t c, const uint64_t kids[4], Source source,
-                          int64_t& budget) const {
-    const uint32_t pixel = *source.at;
+int LzwWriter::Substitute(uint32_t c, const uint64_t kids[4], size_t i) {
+    const Substitutes& subs = *lossy_.subs;
+    while (i - lossy_.row_first >= size_t(subs.width)) {
+        lossy_.row_first += size_t(subs.width);
+        lossy_.row += subs.stride;
+    }
+    const uint32_t* at = lossy_.row + (i - lossy_.row_first);
+    const uint32_t pixel = *at;
     const int base = ColorDistance(pixel, subs.colors[c]);
-    int64_t limit = std::min<int64_t>(subs.tolerance, base + std::max<int64_t>(budget, 0));
+    int64_t limit = std::min<int64_t>(subs.tolerance, base + std::max<int64_t>(lossy_.budget, 0));
     if (subs.masking > 0) {
         // Error hides in texture: no more than the step to a neighbour
         // allows, and none where the picture is smooth.
         if (limit <= base) return -1;
         int step = 0;
-        if (source.has_left) step = std::max(step, ColorDistance(pixel, source.at[-1]));
-        if (source.has_up) step = std::max(step, ColorDistance(pixel, source.at[-subs.stride]));
+        if (i > lossy_.row_first) step = std::max(step, ColorDistance(pixel, at[-1]));
+        if (lossy_.row != subs.pixels) step = std::max(step, ColorDistance(pixel, at[-subs.stride]));
         limit = std::min<int64_t>(limit, std::max<int64_t>(base, int64_t(step) * subs.masking / 100));
         if (limit <= base) return -1;
     }
@@ -434,7 +428,7 @@ int LzwWriter::Substitute(const Substitutes& subs, uint32_t c, const uint64_t ki
             if (best_d <= limit) break;
         }
     }
-    budget -= std::max(best_d - base, 0);
+    lossy_.budget -= std::max(best_d - base, 0);
     return best;
 }
 

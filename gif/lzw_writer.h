@@ -75,18 +75,23 @@ private:
               const uint8_t* alternates, bool keep_full_table);
     // Fills the substitute sets for the indices below `count`.
     void PrepareSubstitutes(const Substitutes& subs, uint32_t count);
-    // A source pixel, and whether it has neighbours to its left and above.
-    struct Source {
-        const uint32_t* at;
-        bool has_left, has_up;
+    // Lossy coding: the substitutes, the error they may still add, and the
+    // source row of the pixels from index row_first on (moved forward only
+    // when a pixel is needed: few are).
+    struct Lossy {
+        const Substitutes* subs = nullptr;
+        int64_t budget = 0;
+        const uint32_t* row = nullptr;
+        size_t row_first = 0;
     };
     // The first of c's substitutes (in list order) among `kids` (the
     // indices with a string after the current one) that stays close
-    // enough to the source pixel, or -1. Takes what it adds to the error
-    // from `budget`.
-    int Substitute(const Substitutes& subs, uint32_t c, const uint64_t kids[4], Source source, int64_t& budget) const;
+    // enough to source pixel i, or -1. Takes what it adds to the error
+    // from the budget. Out of line: few string ends come this far.
+    int Substitute(uint32_t c, const uint64_t kids[4], size_t i);
 
     std::unique_ptr<Tables, FreeTables> tables_;
+    Lossy lossy_;
     // Packed codes before they are cut into sub-blocks. Left uninitialised:
     // only the bytes written are ever touched.
     struct CodeBuffer {
