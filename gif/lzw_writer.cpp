@@ -59,6 +59,24 @@ inline void Prefetch(const void* p) {
 #endif
 }
 
+// A colour's channels, for ColorDistance to colours read from memory a
+// byte per channel (0x??RRGGBB little-endian: blue first, as on x86):
+// cheaper than taking each word apart again.
+struct Channels {
+    int r, g, b;
+    explicit Channels(const uint32_t* colour) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(colour);
+        r = bytes[2];
+        g = bytes[1];
+        b = bytes[0];
+    }
+    int DistanceTo(const uint32_t* colour) const {
+        const Channels other(colour);
+        const int dr = r - other.r, dg = g - other.g, db = b - other.b;
+        return kWeightR * dr * dr + kWeightG * dg * dg + kWeightB * db * db;
+    }
+};
+
 // Packs codes least significant bit first, many bits per store.
 class BitSink {
 public:
@@ -383,16 +401,16 @@ int LzwWriter::Substitute(uint32_t c, const uint64_t kids[4], size_t i) {
         lossy_.row += subs.stride;
     }
     const uint32_t* at = lossy_.row + (i - lossy_.row_first);
-    const uint32_t pixel = *at;
-    const int base = ColorDistance(pixel, subs.colors[c]);
+    const Channels pixel(at);
+    const int base = pixel.DistanceTo(&subs.colors[c]);
     int64_t limit = std::min<int64_t>(subs.tolerance, base + std::max<int64_t>(lossy_.budget, 0));
     if (subs.masking > 0) {
         // Error hides in texture: no more than the step to a neighbour
         // allows, and none where the picture is smooth.
         if (limit <= base) return -1;
         int step = 0;
-        if (i > lossy_.row_first) step = std::max(step, ColorDistance(pixel, at[-1]));
-        if (lossy_.row != subs.pixels) step = std::max(step, ColorDistance(pixel, at[-subs.stride]));
+        if (i > lossy_.row_first) step = std::max(step, pixel.DistanceTo(at - 1));
+        if (lossy_.row != subs.pixels) step = std::max(step, pixel.DistanceTo(at - subs.stride));
         limit = std::min<int64_t>(limit, std::max<int64_t>(base, int64_t(step) * subs.masking / 100));
         if (limit <= base) return -1;
     }
@@ -412,7 +430,7 @@ int LzwWriter::Substitute(uint32_t c, const uint64_t kids[4], size_t i) {
     int best = single;
     int best_d = 0;
     if (single >= 0) {
-        best_d = ColorDistance(pixel, subs.colors[single]);
+        best_d = pixel.DistanceTo(&subs.colors[single]);
         if (best_d > limit) return -1;
     } else {
         // Distances are weighted Euclidean, so an entry farther than
@@ -424,7 +442,7 @@ int LzwWriter::Substitute(uint32_t c, const uint64_t kids[4], size_t i) {
             if (k == subs.count[c] || subs.gap[c][k] > max_gap) return -1;
             best = subs.list[c][k];
             if (!((hits[best >> 6] >> (best & 63)) & 1)) continue;  // no such string
-            best_d = ColorDistance(pixel, subs.colors[best]);
+            best_d = pixel.DistanceTo(&subs.colors[best]);
             if (best_d <= limit) break;
         }
     }
