@@ -120,9 +120,12 @@ struct LzwWriter::Tables {
     // slot (prefix << 8 | index) << 12 | code (0: empty).
     uint32_t first[kLastCode + 1];
     uint32_t hash[size_t(1) << kHashBits];
-    // Where each code went (kInRoot | index, kInFirst | prefix, or slot),
-    // so that a new table empties only what was used.
-    uint32_t placed[kLastCode + 1];
+    // The root entries and hash slots filled since the table was last
+    // emptied, so that emptying it touches only those.
+    uint16_t roots_used[kLastCode + 1];
+    uint16_t slots_used[kLastCode + 1];
+    uint32_t roots_count;
+    uint32_t slots_count;
     // Per index v: the code of the longest string of v alone, and its length.
     uint16_t run_top[256];
     uint32_t run_len[256];
@@ -143,17 +146,12 @@ int MinCodeSize(int colors) {
 
 LzwWriter::LzwWriter() = default;
 
-void LzwWriter::ForgetCodes(uint32_t first, uint32_t last) {
-    // Only the entries the codes went to: far fewer than the tables hold.
+void LzwWriter::EmptyTable() {
+    // Only the entries that were filled: far fewer than the tables hold.
     Tables& t = *tables_;
-    for (uint32_t code = first; code < last; ++code) {
-        const uint32_t at = t.placed[code];
-        if (at & kInRoot) {
-            t.root_next[at & kAtMask] = 0;
-        } else if (!(at & kInFirst)) {
-            t.hash[at] = 0;
-        }
-    }
+    for (uint32_t k = 0; k < t.roots_count; ++k) t.root_next[t.roots_used[k]] = 0;
+    for (uint32_t k = 0; k < t.slots_count; ++k) t.hash[t.slots_used[k]] = 0;
+    t.roots_count = t.slots_count = 0;
 }
 
 template <bool kLossy>
@@ -217,7 +215,7 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
     bool full = false;
     auto restart = [&] {
         bits.Put(clear, code_bits);
-        ForgetCodes(end + 1, next_code);
+        EmptyTable();
         if constexpr (kLossy) std::fill_n(&t.children[0][0], size_t(clear) * 4, uint64_t(0));
         reset_runs();
         code_bits = min_code_size + 1;
@@ -239,12 +237,13 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
         t.first[code] = 0;
         if (at & kInRoot) {
             t.root_next[at & kAtMask] = uint16_t(code);
+            t.roots_used[t.roots_count++] = uint16_t(at);
         } else if (at & kInFirst) {
             t.first[at & kAtMask] = (c << 16) | code;
         } else {
             t.hash[at] = (((cur << 8) | c) << 12) | code;
+            t.slots_used[t.slots_count++] = uint16_t(at);
         }
-        t.placed[code] = at;
         if (t.run_top[c] == cur) {
             t.run_top[c] = uint16_t(code);
             ++t.run_len[c];
@@ -381,7 +380,7 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
         if (next_code == (1u << code_bits) && code_bits < kMaxCodeBits) ++code_bits;
     }
     bits.Put(end, code_bits);
-    ForgetCodes(end + 1, next_code);
+    EmptyTable();
     return Coded{size_t(bits.Flush() - codes), table_filled};
 }
 

@@ -62,8 +62,8 @@ private:
         void operator()(Tables* tables) const;
     };
 
-    // Empties the table entries of codes [first, last).
-    void ForgetCodes(uint32_t first, uint32_t last);
+    // Empties the string table.
+    void EmptyTable();
     struct Coded {
         size_t bytes = 0;           // packed codes written
         bool table_filled = false;  // the code table filled up on the way
