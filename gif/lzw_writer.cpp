@@ -266,6 +266,8 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
         }
     };
 
+    // Without alternates every pixel is its own: one test fewer per string.
+    if (!alternates) alternates = indices;
     bits.Put(clear, code_bits);
     if (count > 0) {
         const uint8_t* const stop = indices + count;
@@ -339,7 +341,7 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
             // The string ends at p, unless an alternate or a substitute
             // carries it on.
             const size_t i = size_t(p - indices);
-            const bool unchanged = alternates && alternates[i] != c;
+            const bool unchanged = alternates[i] != c;
             if (unchanged) {
                 const uint32_t other = find(cur, alternates[i]).code;
                 if (other) {
