@@ -115,7 +115,7 @@ struct LzwWriter::Tables {
     // (0: none): dense, as short strings are the most frequent lookups.
     uint16_t root_next[256 * 256];
     // Longer strings: per code, the first string made from it as
-    // index << 16 | code (0: none yet; emptied as the code is made), as
+    // code << 8 | index (0: none yet; emptied as the code is made), as
     // most codes get no second one; the others in open addressing, each
     // slot (prefix << 8 | index) << 12 | code (0: empty).
     uint32_t first[kLastCode + 1];
@@ -188,7 +188,7 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
         }
         const uint32_t first = t.first[cur];
         if (first == 0) return Place{0, kInFirst | cur};
-        if ((first >> 16) == c) return Place{first & 0xFFFFu, kInFirst | cur};
+        if ((first & 0xFFu) == c) return Place{first >> 8, kInFirst | cur};
         return probe(cur, c);
     };
 
@@ -239,7 +239,7 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
             t.root_next[at & kAtMask] = uint16_t(code);
             t.roots_used[t.roots_count++] = uint16_t(at);
         } else if (at & kInFirst) {
-            t.first[at & kAtMask] = (c << 16) | code;
+            t.first[at & kAtMask] = (code << 8) | c;
         } else {
             t.hash[at] = (((cur << 8) | c) << 12) | code;
             t.slots_used[t.slots_count++] = uint16_t(at);
@@ -316,8 +316,8 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
                 for (;;) {
                     const uint32_t first = t.first[cur];
                     uint32_t code;
-                    if ((first >> 16) == c) {
-                        code = first & 0xFFFFu;  // 0 for an empty entry and index 0
+                    if ((first & 0xFFu) == c) {
+                        code = first >> 8;  // 0 for an empty entry and index 0
                     } else if (first == 0) {
                         code = 0;
                     } else {
