@@ -315,24 +315,19 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
                 // for most pixels, so it keeps to a few registers.
                 for (;;) {
                     const uint32_t first = t.first[cur];
-                    uint32_t code;
-                    if ((first & 0xFFu) == c) {
-                        code = first >> 8;  // 0 for an empty entry and index 0
+                    if ((first & 0xFFu) == c && first != 0) {
+                        cur = first >> 8;
                     } else if (first == 0) {
-                        code = 0;
+                        at = kInFirst | cur;
+                        break;
                     } else {
                         const Place place = probe(cur, c);
-                        code = place.code;
-                        if (code == 0) {
+                        if (place.code == 0) {
                             at = place.at;
                             break;
                         }
+                        cur = place.code;
                     }
-                    if (code == 0) {
-                        at = kInFirst | cur;
-                        break;
-                    }
-                    cur = code;
                     if (++p == stop) break;
                     c = *p;
                 }
