@@ -193,7 +193,7 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
     };
 
     if constexpr (kLossy) {
-        lossy_ = Lossy{subs, subs->budget, subs->pixels, 0};
+        lossy_ = Lossy{subs, subs->budget, subs->budget > 0 || subs->masking <= 0, subs->pixels, 0};
         std::fill_n(&t.children[0][0], size_t(clear) * 4, uint64_t(0));
         PrepareSubstitutes(*subs, clear);
     }
@@ -350,10 +350,10 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
             if (p + 1 < stop) Prefetch(&t.root_next[(c << 8) | p[1]]);
             // Unchanged pixels keep their colour: no lossy substitutes.
             // With masking, a substitute must fit in the budget: once it
-            // is spent there is nothing left to weigh.
+            // is spent there is nothing left to weigh (lossy_.open).
             // A string whose code has no first string has none at all: no
             // substitute can carry it on.
-            if (kLossy && !unchanged && !(at & kInFirst) && (lossy_.budget > 0 || subs->masking <= 0)) {
+            if (kLossy && !unchanged && !(at & kInFirst) && lossy_.open) {
                 // Strings exist for few of c's substitutes; the pixel is
                 // read only when one does (it is rarely in the cache).
                 const uint64_t* kids = t.children[cur];
@@ -443,6 +443,7 @@ int LzwWriter::Substitute(uint32_t c, const uint64_t kids[4], size_t i) {
         }
     }
     lossy_.budget -= std::max(best_d - base, 0);
+    lossy_.open = lossy_.budget > 0 || subs.masking <= 0;
     return best;
 }
 

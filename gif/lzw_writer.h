@@ -75,12 +75,14 @@ private:
               const uint8_t* alternates, bool keep_full_table);
     // Fills the substitute sets for the indices below `count`.
     void PrepareSubstitutes(const Substitutes& subs, uint32_t count);
-    // Lossy coding: the substitutes, the error they may still add, and the
-    // source row of the pixels from index row_first on (moved forward only
-    // when a pixel is needed: few are).
+    // Lossy coding: the substitutes, the error they may still add (and
+    // whether any substitute may still be taken), and the source row of
+    // the pixels from index row_first on (moved forward only when a pixel
+    // is needed: few are).
     struct Lossy {
         const Substitutes* subs = nullptr;
         int64_t budget = 0;
+        bool open = false;
         const uint32_t* row = nullptr;
         size_t row_first = 0;
     };
