@@ -399,16 +399,20 @@ int LzwWriter::Substitute(uint32_t c, const uint64_t kids[4], size_t i) {
     const uint32_t* at = lossy_.row + (i - lossy_.row_first);
     const Channels pixel(at);
     const int base = pixel.DistanceTo(&subs.colors[c]);
-    int64_t limit = std::min<int64_t>(subs.tolerance, base + std::max<int64_t>(lossy_.budget, 0));
+    // No farther from the pixel than the tolerance, nor than the budget
+    // allows (mostly it is far larger).
+    const int64_t budget = lossy_.budget;
+    int limit = subs.tolerance;
+    if (budget < limit) limit = int(std::min<int64_t>(limit, base + std::max<int64_t>(budget, 0)));
     if (subs.masking > 0) {
         // Error hides in texture: no more than the step to a neighbour
         // allows, and none where the picture is smooth.
         if (limit <= base) return -1;
-        int step = 0;
-        if (i > lossy_.row_first) step = std::max(step, pixel.DistanceTo(at - 1));
+        int step = i > lossy_.row_first ? pixel.DistanceTo(at - 1) : 0;
         if (lossy_.row != subs.pixels) step = std::max(step, pixel.DistanceTo(at - subs.stride));
-        limit = std::min<int64_t>(limit, std::max<int64_t>(base, int64_t(step) * subs.masking / 100));
-        if (limit <= base) return -1;
+        const int64_t masked = int64_t(step) * subs.masking / 100;
+        if (masked <= base) return -1;
+        if (masked < limit) limit = int(masked);
     }
     // The substitutes with a string after the current one. Mostly there is
     // a single one: then that one is weighed, without the list.
