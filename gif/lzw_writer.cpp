@@ -8,6 +8,15 @@
 
 #include "gif/color_distance.h"
 
+// The distances a lossy code weighs come three at a time in vectors where
+// the build has SSE2 (every x86-64); the portable form gives the same.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define TOVRIK_LZW_SSE2 1
+#else
+#define TOVRIK_LZW_SSE2 0
+#endif
+
 namespace gif {
 namespace {
 
@@ -76,6 +85,38 @@ struct Channels {
         return kWeightR * dr * dr + kWeightG * dg * dg + kWeightB * db * db;
     }
 };
+
+// ColorDistance from the pixel at `at` to the colour at `mapped`, and the
+// larger of those to the pixels at `left` and `up` (`at` itself where it
+// has no such neighbour).
+struct Measured {
+    int base, step;
+};
+#if TOVRIK_LZW_SSE2
+// All three at once, as 16-bit channel differences.
+inline Measured Measure(const uint32_t* at, const uint32_t* mapped, const uint32_t* left, const uint32_t* up) {
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pixel = _mm_unpacklo_epi8(_mm_and_si128(_mm_set1_epi32(int(*at)), rgb), zero);
+    const __m128i others = _mm_and_si128(_mm_setr_epi32(int(*mapped), int(*left), int(*up), int(*at)), rgb);
+    const __m128i weights = _mm_setr_epi16(kWeightB, kWeightG, kWeightR, 0, kWeightB, kWeightG, kWeightR, 0);
+    const __m128i d01 = _mm_sub_epi16(_mm_unpacklo_epi8(others, zero), pixel);
+    const __m128i d23 = _mm_sub_epi16(_mm_unpackhi_epi8(others, zero), pixel);
+    // Per colour two sums: blue and green, red.
+    const __m128 s01 = _mm_castsi128_ps(_mm_madd_epi16(d01, _mm_mullo_epi16(d01, weights)));
+    const __m128 s23 = _mm_castsi128_ps(_mm_madd_epi16(d23, _mm_mullo_epi16(d23, weights)));
+    const __m128i sums = _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(s01, s23, _MM_SHUFFLE(2, 0, 2, 0))),
+                                       _mm_castps_si128(_mm_shuffle_ps(s01, s23, _MM_SHUFFLE(3, 1, 3, 1))));
+    const int to_left = _mm_cvtsi128_si32(_mm_srli_si128(sums, 4));
+    const int to_up = _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    return Measured{_mm_cvtsi128_si32(sums), std::max(to_left, to_up)};
+}
+#else
+inline Measured Measure(const uint32_t* at, const uint32_t* mapped, const uint32_t* left, const uint32_t* up) {
+    const Channels pixel(at);
+    return Measured{pixel.DistanceTo(mapped), std::max(pixel.DistanceTo(left), pixel.DistanceTo(up))};
+}
+#endif
 
 // Packs codes least significant bit first, many bits per store.
 class BitSink {
@@ -397,8 +438,10 @@ int LzwWriter::Substitute(uint32_t c, const uint64_t kids[4], size_t i) {
         lossy_.row += subs.stride;
     }
     const uint32_t* at = lossy_.row + (i - lossy_.row_first);
-    const Channels pixel(at);
-    const int base = pixel.DistanceTo(&subs.colors[c]);
+    const uint32_t* left = i > lossy_.row_first ? at - 1 : at;
+    const uint32_t* up = lossy_.row != subs.pixels ? at - subs.stride : at;
+    const Measured measured = Measure(at, &subs.colors[c], left, up);
+    const int base = measured.base;
     // No farther from the pixel than the tolerance, nor than the budget
     // allows (mostly it is far larger).
     const int64_t budget = lossy_.budget;
@@ -408,9 +451,7 @@ int LzwWriter::Substitute(uint32_t c, const uint64_t kids[4], size_t i) {
         // Error hides in texture: no more than the step to a neighbour
         // allows, and none where the picture is smooth.
         if (limit <= base) return -1;
-        int step = i > lossy_.row_first ? pixel.DistanceTo(at - 1) : 0;
-        if (lossy_.row != subs.pixels) step = std::max(step, pixel.DistanceTo(at - subs.stride));
-        const int64_t masked = int64_t(step) * subs.masking / 100;
+        const int64_t masked = int64_t(uint64_t(uint32_t(measured.step)) * uint32_t(subs.masking) / 100);
         if (masked <= base) return -1;
         if (masked < limit) limit = int(masked);
     }
@@ -427,6 +468,7 @@ int LzwWriter::Substitute(uint32_t c, const uint64_t kids[4], size_t i) {
         }
         single = w * 64 + LowestBit(hits[w]);
     }
+    const Channels pixel(at);
     int best = single;
     int best_d = 0;
     if (single >= 0) {
