@@ -121,7 +121,7 @@ inline Measured Measure(const uint32_t* at, const uint32_t* mapped, const uint32
 // Packs codes least significant bit first, many bits per store.
 class BitSink {
 public:
-    explicit BitSink(uint8_t* out) : out_(out) {}
+    explicit BitSink(uint8_t* out, uint64_t acc = 0, int count = 0) : out_(out), acc_(acc), count_(count) {}
     void Put(uint32_t code, int bits) {
         acc_ |= uint64_t(code) << count_;
         count_ += bits;
@@ -142,6 +142,9 @@ public:
         count_ = 0;
         return out_;
     }
+    uint8_t* out() const { return out_; }
+    uint64_t acc() const { return acc_; }
+    int count() const { return count_; }
 
 private:
     uint8_t* out_;
@@ -197,12 +200,17 @@ void LzwWriter::EmptyTable() {
 
 template <bool kLossy>
 LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, uint8_t* codes,
-                                 const Substitutes* subs, const uint8_t* alternates, bool keep_full_table) {
+                                 const Substitutes* subs, const uint8_t* alternates, bool keep_full_table,
+                                 FirstFill* fill) {
     Tables& t = *tables_;
     bool table_filled = false;
     const uint32_t clear = 1u << min_code_size;
     const uint32_t end = clear + 1;
-    BitSink bits(codes);
+    const bool resume = fill && !keep_full_table;
+    BitSink bits = resume ? BitSink(codes + fill->bytes, fill->bits, fill->bit_count) : BitSink(codes);
+    // Lossless coding that keeps a full table notes where it first filled
+    // at the next string it begins (a run of strings breaks off there).
+    bool filling = false;
 
     // Where string `cur` + `c` is or would go: an entry of root_next for a
     // root code; else the first string made from `cur`, which is the only
@@ -297,6 +305,7 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
                 ++code_bits;
                 event = code_bits < kMaxCodeBits ? 1u << code_bits : kLastCode;
             } else {
+                filling = !kLossy && fill && !table_filled;
                 table_filled = true;
                 if (keep_full_table) {
                     full = true;
@@ -309,12 +318,22 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
 
     // Without alternates every pixel is its own: one test fewer per string.
     if (!alternates) alternates = indices;
-    bits.Put(clear, code_bits);
+    auto note_fill = [&](const uint8_t* p, uint32_t cur) {
+        *fill = FirstFill{size_t(bits.out() - codes), bits.acc(), bits.count(), code_bits, size_t(p - indices), cur};
+        filling = false;
+    };
+    if (resume) {
+        code_bits = fill->code_bits;
+        restart();
+    } else {
+        bits.Put(clear, code_bits);
+    }
     if (count > 0) {
         const uint8_t* const stop = indices + count;
-        const uint8_t* p = indices + 1;  // the index that may extend the string
-        uint32_t cur = indices[0];       // the code of the string so far
+        const uint8_t* p = indices + (resume ? fill->next : 1);  // the index that may extend the string
+        uint32_t cur = resume ? fill->cur : indices[0];           // the code of the string so far
         while (p < stop) {
+            if (!kLossy && filling) note_fill(p, cur);
             uint32_t c = *p;
             uint32_t at = 0;
             bool ends = false;
@@ -334,6 +353,7 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
                                 const uint32_t top = t.run_top[c];
                                 left -= t.run_len[c];
                                 emit(top, c, find(top, c).at);
+                                if (!kLossy && filling) break;  // taken up again from the top
                             }
                             // cur is now the run's pixel at j - left.
                             p = indices + (j - left + 1);
@@ -412,6 +432,7 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
             cur = c;
             ++p;
         }
+        if (!kLossy && filling) note_fill(p, cur);
         bits.Put(cur, code_bits);
         // The decoder adds one more code after reading the last one and may
         // widen before it reads the end code.
@@ -507,13 +528,17 @@ void LzwWriter::Encode(const uint8_t* indices, size_t count, int min_code_size, 
     // table for its substitutes; one without budget (and with masking)
     // takes none, and is coded as the lossy coder would, cleared when full.
     const bool no_budget = substitutes && substitutes->budget <= 0 && substitutes->masking > 0;
+    FirstFill fill;
     Coded coded =
         substitutes && !no_budget
             ? Run<true>(indices, count, min_code_size, codes_.Reserve(worst), substitutes, alternates, false)
-            : Run<false>(indices, count, min_code_size, codes_.Reserve(worst), nullptr, alternates, !substitutes);
+            : Run<false>(indices, count, min_code_size, codes_.Reserve(worst), nullptr, alternates, !substitutes,
+                         substitutes ? nullptr : &fill);
     if (!substitutes && coded.table_filled) {
-        const Coded cleared =
-            Run<false>(indices, count, min_code_size, other_codes_.Reserve(worst), nullptr, alternates, false);
+        // The same codes up to the fill: only what follows is coded again.
+        uint8_t* other = other_codes_.Reserve(worst);
+        std::memcpy(other, codes_.data.get(), fill.bytes);
+        const Coded cleared = Run<false>(indices, count, min_code_size, other, nullptr, alternates, false, &fill);
         if (cleared.bytes < coded.bytes) {
             std::swap(codes_, other_codes_);
             coded = cleared;

@@ -68,11 +68,25 @@ private:
         size_t bytes = 0;           // packed codes written
         bool table_filled = false;  // the code table filled up on the way
     };
-    // With keep_full_table, a full table is used on as it is; else it is
-    // cleared at once.
+    // Where lossless coding stood when its table first filled: the codes
+    // up to the one that filled it (whole words, and the bits not yet
+    // stored), and the string then begun. Up to there both ways of coding
+    // a full table write the same, so the second starts from here.
+    struct FirstFill {
+        size_t bytes = 0;
+        uint64_t bits = 0;
+        int bit_count = 0;
+        int code_bits = 0;
+        size_t next = 0;  // the index that may extend the string
+        uint32_t cur = 0;
+    };
+    // With keep_full_table, a full table is used on as it is (and, given
+    // `fill`, where it first filled is kept there); else it is cleared at
+    // once (given `fill`, coding starts from there: `codes` already holds
+    // its bytes).
     template <bool kLossy>
     Coded Run(const uint8_t* indices, size_t count, int min_code_size, uint8_t* codes, const Substitutes* subs,
-              const uint8_t* alternates, bool keep_full_table);
+              const uint8_t* alternates, bool keep_full_table, FirstFill* fill = nullptr);
     // Fills the substitute sets for the indices below `count`.
     void PrepareSubstitutes(const Substitutes& subs, uint32_t count);
     // Lossy coding: the substitutes, the error they may still add (and

@@ -335,10 +335,15 @@ TEST(GifLzw, FullTableKeptOrClearedWhicheverIsSmaller) {
                     text[size_t(row * 12 + y) * w + size_t(cell * 8 + x)] = glyphs[(g * 12 + size_t(y)) * 8 + size_t(x)];
         }
     const std::vector<uint8_t> mixed = Make(Pattern::NoiseThenBlocks, size_t(w) * h, 256, 7);
+    // Runs of every length in random levels: the table fills while a run
+    // is coded a whole string at a time, and every run differs.
+    std::vector<uint8_t> runs;
+    while (runs.size() < size_t(w) * h) runs.insert(runs.end(), 1 + rng.Next() % 200, uint8_t(rng.Next()));
+    runs.resize(size_t(w) * h);
     const struct {
         const std::vector<uint8_t>& indices;
         bool keeping_pays;
-    } cases[] = {{text, true}, {mixed, false}};
+    } cases[] = {{text, true}, {mixed, false}, {runs, false}};
     for (const auto& c : cases) {
         const auto lossless = WrapAlternates(c.indices, nullptr, w, h);
         const auto cleared = WrapAlternates(c.indices, nullptr, w, h, &none);
