@@ -206,7 +206,7 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
     bool table_filled = false;
     const uint32_t clear = 1u << min_code_size;
     const uint32_t end = clear + 1;
-    const bool resume = fill && !keep_full_table;
+    const bool resume = !kLossy && fill && !keep_full_table;
     BitSink bits = resume ? BitSink(codes + fill->bytes, fill->bits, fill->bit_count) : BitSink(codes);
     // Lossless coding that keeps a full table notes where it first filled
     // at the next string it begins (a run of strings breaks off there).
