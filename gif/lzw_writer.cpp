@@ -2,9 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "gif/color_distance.h"
+
+// The distances a lossy code weighs come three at a time in vectors where
+// the build has SSE2 (every x86-64); the portable form gives the same.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define TOVRIK_LZW_SSE2 1
+#else
+#define TOVRIK_LZW_SSE2 0
+#endif
 
 namespace gif {
 namespace {
@@ -14,7 +25,6 @@ constexpr uint32_t kLastCode = (1u << kMaxCodeBits) - 1;
 
 constexpr int kHashBits = 14;
 constexpr uint32_t kHashMask = (1u << kHashBits) - 1;
-constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 
 // The first index from `from` on whose value is not `v`, or `count`:
 // eight indices per step, as runs of the transparent index are long.
@@ -36,6 +46,20 @@ size_t RunEnd(const uint8_t* indices, size_t from, size_t count, uint8_t v) {
     return j;
 }
 
+// The position of the lowest set bit of a non-zero word.
+inline int LowestBit(uint64_t word) {
+#if defined(__GNUC__)
+    return __builtin_ctzll(word);
+#else
+    int n = 0;
+    while (!(word & 1)) {
+        word >>= 1;
+        ++n;
+    }
+    return n;
+#endif
+}
+
 inline void Prefetch(const void* p) {
 #if defined(__GNUC__)
     __builtin_prefetch(p);
@@ -44,10 +68,60 @@ inline void Prefetch(const void* p) {
 #endif
 }
 
+// A colour's channels, for ColorDistance to colours read from memory a
+// byte per channel (0x??RRGGBB little-endian: blue first, as on x86):
+// cheaper than taking each word apart again.
+struct Channels {
+    int r, g, b;
+    explicit Channels(const uint32_t* colour) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(colour);
+        r = bytes[2];
+        g = bytes[1];
+        b = bytes[0];
+    }
+    int DistanceTo(const uint32_t* colour) const {
+        const Channels other(colour);
+        const int dr = r - other.r, dg = g - other.g, db = b - other.b;
+        return kWeightR * dr * dr + kWeightG * dg * dg + kWeightB * db * db;
+    }
+};
+
+// ColorDistance from the pixel at `at` to the colour at `mapped`, and the
+// larger of those to the pixels at `left` and `up` (`at` itself where it
+// has no such neighbour).
+struct Measured {
+    int base, step;
+};
+#if TOVRIK_LZW_SSE2
+// All three at once, as 16-bit channel differences.
+inline Measured Measure(const uint32_t* at, const uint32_t* mapped, const uint32_t* left, const uint32_t* up) {
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pixel = _mm_unpacklo_epi8(_mm_and_si128(_mm_set1_epi32(int(*at)), rgb), zero);
+    const __m128i others = _mm_and_si128(_mm_setr_epi32(int(*mapped), int(*left), int(*up), int(*at)), rgb);
+    const __m128i weights = _mm_setr_epi16(kWeightB, kWeightG, kWeightR, 0, kWeightB, kWeightG, kWeightR, 0);
+    const __m128i d01 = _mm_sub_epi16(_mm_unpacklo_epi8(others, zero), pixel);
+    const __m128i d23 = _mm_sub_epi16(_mm_unpackhi_epi8(others, zero), pixel);
+    // Per colour two sums: blue and green, red.
+    const __m128 s01 = _mm_castsi128_ps(_mm_madd_epi16(d01, _mm_mullo_epi16(d01, weights)));
+    const __m128 s23 = _mm_castsi128_ps(_mm_madd_epi16(d23, _mm_mullo_epi16(d23, weights)));
+    const __m128i sums = _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(s01, s23, _MM_SHUFFLE(2, 0, 2, 0))),
+                                       _mm_castps_si128(_mm_shuffle_ps(s01, s23, _MM_SHUFFLE(3, 1, 3, 1))));
+    const int to_left = _mm_cvtsi128_si32(_mm_srli_si128(sums, 4));
+    const int to_up = _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    return Measured{_mm_cvtsi128_si32(sums), std::max(to_left, to_up)};
+}
+#else
+inline Measured Measure(const uint32_t* at, const uint32_t* mapped, const uint32_t* left, const uint32_t* up) {
+    const Channels pixel(at);
+    return Measured{pixel.DistanceTo(mapped), std::max(pixel.DistanceTo(left), pixel.DistanceTo(up))};
+}
+#endif
+
 // Packs codes least significant bit first, many bits per store.
 class BitSink {
 public:
-    explicit BitSink(uint8_t* out) : out_(out) {}
+    explicit BitSink(uint8_t* out, uint64_t acc = 0, int count = 0) : out_(out), acc_(acc), count_(count) {}
     void Put(uint32_t code, int bits) {
         acc_ |= uint64_t(code) << count_;
         count_ += bits;
@@ -68,6 +142,9 @@ public:
         count_ = 0;
         return out_;
     }
+    uint8_t* out() const { return out_; }
+    uint64_t acc() const { return acc_; }
+    int count() const { return count_; }
 
 private:
     uint8_t* out_;
@@ -77,77 +154,109 @@ private:
 
 }  // namespace
 
+struct LzwWriter::Tables {
+    // Codes for a root code followed by one index, at root << 8 | index
+    // (0: none): dense, as short strings are the most frequent lookups.
+    uint16_t root_next[256 * 256];
+    // Longer strings: per code, the first string made from it as
+    // code << 8 | index (0: none yet; emptied as the code is made), as
+    // most codes get no second one; the others in open addressing, each
+    // slot (prefix << 8 | index) << 12 | code (0: empty).
+    uint32_t first[kLastCode + 1];
+    uint32_t hash[size_t(1) << kHashBits];
+    // The root entries and hash slots filled since the table was last
+    // emptied, so that emptying it touches only those.
+    uint16_t roots_used[kLastCode + 1];
+    uint16_t slots_used[kLastCode + 1];
+    uint32_t roots_count;
+    uint32_t slots_count;
+    // Per index v: the code of the longest string of v alone, and its length.
+    uint16_t run_top[256];
+    uint32_t run_len[256];
+    // Lossy coding only: which indices follow each code in the table, so
+    // that substitutes without a string are ruled out without a probe;
+    // and the substitutes of each index as a set.
+    uint64_t children[kLastCode + 1][4];
+    uint64_t sub_mask[256][4];
+};
+
+void LzwWriter::FreeTables::operator()(Tables* tables) const { std::free(tables); }
+
 int MinCodeSize(int colors) {
     int bits = 2;
     while (bits < 8 && (1 << bits) < colors) ++bits;
     return bits;
 }
 
-LzwWriter::LzwWriter() : first_(kLastCode + 1, 0), hash_(size_t(1) << kHashBits, kEmpty), placed_(kLastCode + 1, 0) {}
+LzwWriter::LzwWriter() = default;
 
-void LzwWriter::ForgetCodes(uint32_t first, uint32_t last) {
-    // Only the entries the codes went to: far fewer than the tables hold.
-    for (uint32_t code = first; code < last; ++code) {
-        const uint32_t at = placed_[code];
-        if (at & kInRoot) {
-            root_next_[at & kAtMask] = 0;
-        } else if (at & kInFirst) {
-            first_[at & kAtMask] = 0;
-        } else {
-            hash_[at] = kEmpty;
-        }
-    }
+void LzwWriter::EmptyTable() {
+    // Only the entries that were filled: far fewer than the tables hold.
+    Tables& t = *tables_;
+    for (uint32_t k = 0; k < t.roots_count; ++k) t.root_next[t.roots_used[k]] = 0;
+    for (uint32_t k = 0; k < t.slots_count; ++k) t.hash[t.slots_used[k]] = 0;
+    t.roots_count = t.slots_count = 0;
 }
 
 template <bool kLossy>
 LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_code_size, uint8_t* codes,
-                                 const Substitutes* subs, const uint8_t* alternates, bool keep_full_table) {
+                                 const Substitutes* subs, const uint8_t* alternates, bool keep_full_table,
+                                 FirstFill* fill) {
+    Tables& t = *tables_;
     bool table_filled = false;
     const uint32_t clear = 1u << min_code_size;
     const uint32_t end = clear + 1;
-    BitSink bits(codes);
+    const bool resume = !kLossy && fill && !keep_full_table;
+    BitSink bits = resume ? BitSink(codes + fill->bytes, fill->bits, fill->bit_count) : BitSink(codes);
+    // Lossless coding that keeps a full table notes where it first filled
+    // at the next string it begins (a run of strings breaks off there).
+    bool filling = false;
 
-    // Where string `cur` + `c` is or would go: an entry of root_next_ for a
+    // Where string `cur` + `c` is or would go: an entry of root_next for a
     // root code; else the first string made from `cur`, which is the only
-    // one for most codes; else a slot of hash_ (found, or the empty one
+    // one for most codes; else a slot of hash (found, or the empty one
     // ending the probe).
     struct Place {
         uint32_t code;  // 0: not in the table
         uint32_t at;    // kInRoot | root index, kInFirst | cur, or hash slot
     };
-    auto find = [&](uint32_t cur, uint32_t c) -> Place {
-        if (cur < clear) {
-            const uint32_t at = (cur << min_code_size) | c;
-            return Place{root_next_[at], kInRoot | at};
-        }
-        const uint32_t first = first_[cur];
-        if (first == 0) return Place{0, kInFirst | cur};
-        if ((first >> 16) == c) return Place{first & 0xFFFFu, kInFirst | cur};
+    auto probe = [&t](uint32_t cur, uint32_t c) -> Place {
         const uint32_t key = (cur << 8) | c;
         uint32_t h = (key * 2654435761u) >> (32 - kHashBits);
         for (;;) {
-            const uint32_t e = hash_[h];
-            if (e == kEmpty) return Place{0, h};
+            const uint32_t e = t.hash[h];
+            if (e == 0) return Place{0, h};
             if ((e >> 12) == key) return Place{e & 0xFFFu, h};
             h = (h + 1) & kHashMask;
         }
     };
+    auto find = [&](uint32_t cur, uint32_t c) -> Place {
+        if (cur < clear) {
+            const uint32_t at = (cur << 8) | c;
+            return Place{t.root_next[at], kInRoot | at};
+        }
+        const uint32_t first = t.first[cur];
+        if (first == 0) return Place{0, kInFirst | cur};
+        if ((first & 0xFFu) == c) return Place{first >> 8, kInFirst | cur};
+        return probe(cur, c);
+    };
 
-    int64_t budget = kLossy ? subs->budget : 0;
     if constexpr (kLossy) {
-        children_.resize(size_t(kLastCode + 1) * 4);
-        std::fill_n(children_.begin(), size_t(clear) * 4, uint64_t(0));
+        lossy_ = Lossy{subs, subs->budget, subs->budget > 0 || subs->masking <= 0, subs->pixels, 0};
+        std::fill_n(&t.children[0][0], size_t(clear) * 4, uint64_t(0));
         PrepareSubstitutes(*subs, clear);
     }
     int code_bits = min_code_size + 1;
+    // The next code whose making widens codes or fills the table.
+    uint32_t event = 1u << code_bits;
     uint32_t next_code = end + 1;
-    // Runs: run_top_[v] is the code of the longest string of v alone, of
-    // run_len_[v] pixels. Such strings only grow one pixel at a time, so
+    // Runs: run_top[v] is the code of the longest string of v alone, of
+    // run_len[v] pixels. Such strings only grow one pixel at a time, so
     // a run can be coded a whole string per step instead of a probe per pixel.
     auto reset_runs = [&] {
         for (uint32_t v = 0; v < clear; ++v) {
-            run_top_[v] = uint16_t(v);
-            run_len_[v] = 1;
+            t.run_top[v] = uint16_t(v);
+            t.run_len[v] = 1;
         }
     };
     reset_runs();
@@ -155,10 +264,11 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
     bool full = false;
     auto restart = [&] {
         bits.Put(clear, code_bits);
-        ForgetCodes(end + 1, next_code);
-        if constexpr (kLossy) std::fill_n(children_.begin(), size_t(clear) * 4, uint64_t(0));
+        EmptyTable();
+        if constexpr (kLossy) std::fill_n(&t.children[0][0], size_t(clear) * 4, uint64_t(0));
         reset_runs();
         code_bits = min_code_size + 1;
+        event = 1u << code_bits;
         next_code = end + 1;
         full = false;
     };
@@ -166,163 +276,250 @@ LzwWriter::Coded LzwWriter::Run(const uint8_t* indices, size_t count, int min_co
     // the table has room.
     auto emit = [&](uint32_t cur, uint32_t c, uint32_t at) {
         bits.Put(cur, code_bits);
-        if (full) return;
+        if (!kLossy && full) return;  // lossy coding always clears a full table
         const uint32_t code = next_code++;
         if constexpr (kLossy) {
-            children_[size_t(cur) * 4 + (c >> 6)] |= uint64_t(1) << (c & 63);
-            std::fill_n(&children_[size_t(code) * 4], 4, uint64_t(0));
+            t.children[cur][c >> 6] |= uint64_t(1) << (c & 63);
+            uint64_t* kids = t.children[code];
+            kids[0] = kids[1] = kids[2] = kids[3] = 0;
         }
+        t.first[code] = 0;
         if (at & kInRoot) {
-            root_next_[at & kAtMask] = uint16_t(code);
+            t.root_next[at & kAtMask] = uint16_t(code);
+            t.roots_used[t.roots_count++] = uint16_t(at);
         } else if (at & kInFirst) {
-            first_[at & kAtMask] = (c << 16) | code;
+            t.first[at & kAtMask] = (code << 8) | c;
         } else {
-            hash_[at] = (((cur << 8) | c) << 12) | code;
+            t.hash[at] = (((cur << 8) | c) << 12) | code;
+            t.slots_used[t.slots_count++] = uint16_t(at);
         }
-        placed_[code] = at;
-        if (run_top_[c] == cur) {
-            run_top_[c] = uint16_t(code);
-            ++run_len_[c];
+        if (t.run_top[c] == cur) {
+            t.run_top[c] = uint16_t(code);
+            ++t.run_len[c];
         }
-        // The decoder learns each code one step later, so it widens when
-        // it adds code - 1; widening here as code is added matches that.
-        if (code == (1u << code_bits) && code_bits < kMaxCodeBits) ++code_bits;
-        if (code == kLastCode) {
-            table_filled = true;
-            if (keep_full_table) {
-                full = true;
+        if (code == event) {
+            if (code < kLastCode) {
+                // The decoder learns each code one step later, so it widens
+                // when it adds code - 1; widening here as code is added
+                // matches that.
+                ++code_bits;
+                event = code_bits < kMaxCodeBits ? 1u << code_bits : kLastCode;
             } else {
-                restart();
+                filling = !kLossy && fill && !table_filled;
+                table_filled = true;
+                if (keep_full_table) {
+                    full = true;
+                } else {
+                    restart();
+                }
             }
         }
     };
 
-    bits.Put(clear, code_bits);
+    // Without alternates every pixel is its own: one test fewer per string.
+    if (!alternates) alternates = indices;
+    auto note_fill = [&](const uint8_t* p, uint32_t cur) {
+        *fill = FirstFill{size_t(bits.out() - codes), bits.acc(), bits.count(), code_bits, size_t(p - indices), cur};
+        filling = false;
+    };
+    if (resume) {
+        code_bits = fill->code_bits;
+        restart();
+    } else {
+        bits.Put(clear, code_bits);
+    }
     if (count > 0) {
-        uint32_t cur = indices[0];
-        // The source row of the pixels from index row_first on; moved
-        // forward only when a pixel is needed.
-        const uint32_t* row = kLossy ? subs->pixels : nullptr;
-        size_t row_first = 0;
-        auto pixel = [&](size_t i) {
-            while (i - row_first >= size_t(subs->width)) {
-                row_first += size_t(subs->width);
-                row += subs->stride;
-            }
-            return Source{row + (i - row_first), i > row_first, row != subs->pixels};
-        };
-        for (size_t i = 1; i < count; ++i) {
-            const uint32_t c = indices[i];
-            if (c == cur) {
-                // A run from a string of one pixel: whole strings of it
-                // while the run is longer than the longest one.
-                const size_t j = RunEnd(indices, i + 1, count, uint8_t(c));
-                size_t left = j - i + 1;  // pixels of the run, cur's included
-                if (left > run_len_[c]) {
-                    while (left > run_len_[c]) {
-                        const uint32_t top = run_top_[c];
-                        left -= run_len_[c];
-                        emit(top, c, find(top, c).at);
+        const uint8_t* const stop = indices + count;
+        const uint8_t* p = indices + (resume ? fill->next : 1);  // the index that may extend the string
+        uint32_t cur = resume ? fill->cur : indices[0];           // the code of the string so far
+        while (p < stop) {
+            if (!kLossy && filling) note_fill(p, cur);
+            uint32_t c = *p;
+            uint32_t at = 0;
+            bool ends = false;
+            if (cur < clear) {
+                // A string of one pixel: the start of a run, or a root code.
+                if (c == cur) {
+                    // Whole strings of the run while it is longer than the
+                    // longest one. Most runs are not: the pixel where that
+                    // string would end tells.
+                    const size_t i = size_t(p - indices);
+                    const size_t longest = t.run_len[c];
+                    if (i + longest - 1 < count && indices[i + longest - 1] == c) {
+                        const size_t j = RunEnd(indices, i + 1, count, uint8_t(c));
+                        size_t left = j - i + 1;  // pixels of the run, cur's included
+                        if (left > longest) {
+                            while (left > t.run_len[c]) {
+                                const uint32_t top = t.run_top[c];
+                                left -= t.run_len[c];
+                                emit(top, c, find(top, c).at);
+                                if (!kLossy && filling) break;  // taken up again from the top
+                            }
+                            // cur is now the run's pixel at j - left.
+                            p = indices + (j - left + 1);
+                            continue;
+                        }
                     }
-                    // cur is now the run's pixel at j - left.
-                    const size_t next = j - left + 1;
-                    i = next - 1;  // the loop's ++i moves to `next`
-                    if (i + 1 >= count) break;
-                    continue;
+                }
+                at = (cur << 8) | c;
+                if (const uint32_t code = t.root_next[at]) {
+                    cur = code;
+                    if (++p == stop) break;
+                    c = *p;
+                } else {
+                    at |= kInRoot;
+                    ends = true;
                 }
             }
-            const Place place = find(cur, c);
-            if (place.code) {
-                cur = place.code;
-                continue;
+            if (!ends) {
+                // Follow the table while the string goes on: the step taken
+                // for most pixels, so it keeps to a few registers.
+                for (;;) {
+                    const uint32_t first = t.first[cur];
+                    if ((first & 0xFFu) == c && first != 0) {
+                        cur = first >> 8;
+                    } else if (first == 0) {
+                        at = kInFirst | cur;
+                        break;
+                    } else {
+                        const Place place = probe(cur, c);
+                        if (place.code == 0) {
+                            at = place.at;
+                            break;
+                        }
+                        cur = place.code;
+                    }
+                    if (++p == stop) break;
+                    c = *p;
+                }
+                if (p == stop) break;
             }
-            const bool unchanged = alternates && alternates[i] != c;
+            // The string ends at p, unless an alternate or a substitute
+            // carries it on.
+            const size_t i = size_t(p - indices);
+            const bool unchanged = alternates[i] != c;
             if (unchanged) {
                 const uint32_t other = find(cur, alternates[i]).code;
                 if (other) {
                     cur = other;
+                    ++p;
                     continue;
                 }
             }
-            // The string ends here, so the next lookup is of a root code:
-            // start loading its entry while this one is finished.
-            if (i + 1 < count) Prefetch(&root_next_[(c << min_code_size) | indices[i + 1]]);
+            // The next lookup is of a root code: start loading its entry
+            // while this string is finished.
+            if (p + 1 < stop) Prefetch(&t.root_next[(c << 8) | p[1]]);
             // Unchanged pixels keep their colour: no lossy substitutes.
             // With masking, a substitute must fit in the budget: once it
-            // is spent there is nothing left to weigh.
-            if (kLossy && !unchanged && (budget > 0 || subs->masking <= 0)) {
-                // The pixel is read only when a substitute may do: it is
-                // rarely in the cache.
-                const uint32_t longer = MaySubstitute(cur, c) ? Substitute(*subs, cur, c, pixel(i), budget, find) : 0;
-                if (longer) {
-                    cur = longer;
-                    continue;
+            // is spent there is nothing left to weigh (lossy_.open).
+            // A string whose code has no first string has none at all: no
+            // substitute can carry it on.
+            if (kLossy && !unchanged && !(at & kInFirst) && lossy_.open) {
+                // Strings exist for few of c's substitutes; the pixel is
+                // read only when one does (it is rarely in the cache).
+                const uint64_t* kids = t.children[cur];
+                const uint64_t* mask = t.sub_mask[c];
+                if (((kids[0] & mask[0]) | (kids[1] & mask[1]) | (kids[2] & mask[2]) | (kids[3] & mask[3])) != 0) {
+                    const int alt = Substitute(c, kids, i);
+                    if (alt >= 0) {
+                        cur = find(cur, uint32_t(alt)).code;  // one of kids: the string exists
+                        ++p;
+                        continue;
+                    }
                 }
             }
-            emit(cur, c, place.at);
+            emit(cur, c, at);
             cur = c;
+            ++p;
         }
+        if (!kLossy && filling) note_fill(p, cur);
         bits.Put(cur, code_bits);
         // The decoder adds one more code after reading the last one and may
         // widen before it reads the end code.
         if (next_code == (1u << code_bits) && code_bits < kMaxCodeBits) ++code_bits;
     }
     bits.Put(end, code_bits);
-    ForgetCodes(end + 1, next_code);
+    EmptyTable();
     return Coded{size_t(bits.Flush() - codes), table_filled};
 }
 
 void LzwWriter::PrepareSubstitutes(const Substitutes& subs, uint32_t count) {
+    Tables& t = *tables_;
     for (uint32_t v = 0; v < count; ++v) {
-        uint64_t* mask = sub_mask_[v];
+        uint64_t* mask = t.sub_mask[v];
         mask[0] = mask[1] = mask[2] = mask[3] = 0;
         for (int k = 0; k < subs.count[v]; ++k) mask[subs.list[v][k] >> 6] |= uint64_t(1) << (subs.list[v][k] & 63);
     }
 }
 
-template <typename Find>
-uint32_t LzwWriter::Substitute(const Substitutes& subs, uint32_t cur, uint32_t c, Source source, int64_t& budget,
-                               Find& find) const {
-    const uint64_t* kids = &children_[size_t(cur) * 4];
-    const uint32_t pixel = *source.at;
-    // The colour test first: it is cheaper than a table probe.
-    const int base = ColorDistance(pixel, subs.colors[c]);
-    int64_t limit = std::min<int64_t>(subs.tolerance, base + std::max<int64_t>(budget, 0));
+int LzwWriter::Substitute(uint32_t c, const uint64_t kids[4], size_t i) {
+    const Substitutes& subs = *lossy_.subs;
+    while (i - lossy_.row_first >= size_t(subs.width)) {
+        lossy_.row_first += size_t(subs.width);
+        lossy_.row += subs.stride;
+    }
+    const uint32_t* at = lossy_.row + (i - lossy_.row_first);
+    const uint32_t* left = i > lossy_.row_first ? at - 1 : at;
+    const uint32_t* up = lossy_.row != subs.pixels ? at - subs.stride : at;
+    const Measured measured = Measure(at, &subs.colors[c], left, up);
+    const int base = measured.base;
+    // No farther from the pixel than the tolerance, nor than the budget
+    // allows (mostly it is far larger).
+    const int64_t budget = lossy_.budget;
+    int limit = subs.tolerance;
+    if (budget < limit) limit = int(std::min<int64_t>(limit, base + std::max<int64_t>(budget, 0)));
     if (subs.masking > 0) {
         // Error hides in texture: no more than the step to a neighbour
         // allows, and none where the picture is smooth.
-        int step = 0;
-        if (source.has_left) step = std::max(step, ColorDistance(pixel, source.at[-1]));
-        if (source.has_up) step = std::max(step, ColorDistance(pixel, source.at[-subs.stride]));
-        limit = std::min<int64_t>(limit, std::max<int64_t>(base, int64_t(step) * subs.masking / 100));
-        if (limit <= base) return 0;
+        if (limit <= base) return -1;
+        const int64_t masked = int64_t(uint64_t(uint32_t(measured.step)) * uint32_t(subs.masking) / 100);
+        if (masked <= base) return -1;
+        if (masked < limit) limit = int(masked);
     }
-    // Distances are weighted Euclidean, so an entry farther than
-    // sqrt(limit) + sqrt(base) from the mapped colour cannot be
-    // within limit of the pixel; the list is sorted by that.
-    const float reach = std::sqrt(float(limit)) + std::sqrt(float(base));
-    const int max_gap = int(reach * reach) + 1;
-    for (int k = 0; k < subs.count[c] && subs.gap[c][k] <= max_gap; ++k) {
-        const uint8_t alt = subs.list[c][k];
-        if (!((kids[alt >> 6] >> (alt & 63)) & 1)) continue;  // no such string: no probe
-        const int d = ColorDistance(pixel, subs.colors[alt]);
-        if (d > limit) continue;
-        const uint32_t found = find(cur, alt).code;
-        if (found) {
-            budget -= std::max(d - base, 0);
-            return found;
+    // The substitutes with a string after the current one. Mostly there is
+    // a single one: then that one is weighed, without the list.
+    const uint64_t* mask = tables_->sub_mask[c];
+    const uint64_t hits[4] = {kids[0] & mask[0], kids[1] & mask[1], kids[2] & mask[2], kids[3] & mask[3]};
+    int single = -1;
+    for (int w = 0; w < 4; ++w) {
+        if (hits[w] == 0) continue;
+        if (single >= 0 || (hits[w] & (hits[w] - 1)) != 0) {
+            single = -2;
+            break;
+        }
+        single = w * 64 + LowestBit(hits[w]);
+    }
+    const Channels pixel(at);
+    int best = single;
+    int best_d = 0;
+    if (single >= 0) {
+        best_d = pixel.DistanceTo(&subs.colors[single]);
+        if (best_d > limit) return -1;
+    } else {
+        // Distances are weighted Euclidean, so an entry farther than
+        // sqrt(limit) + sqrt(base) from the mapped colour cannot be
+        // within limit of the pixel; the list is sorted by that.
+        const float reach = std::sqrt(float(limit)) + std::sqrt(float(base));
+        const int max_gap = int(reach * reach) + 1;
+        for (int k = 0;; ++k) {
+            if (k == subs.count[c] || subs.gap[c][k] > max_gap) return -1;
+            best = subs.list[c][k];
+            if (!((hits[best >> 6] >> (best & 63)) & 1)) continue;  // no such string
+            best_d = pixel.DistanceTo(&subs.colors[best]);
+            if (best_d <= limit) break;
         }
     }
-    return 0;
+    lossy_.budget -= std::max(best_d - base, 0);
+    lossy_.open = lossy_.budget > 0 || subs.masking <= 0;
+    return best;
 }
 
 void LzwWriter::Encode(const uint8_t* indices, size_t count, int min_code_size, std::vector<uint8_t>& out,
                        const Substitutes* substitutes, const uint8_t* alternates) {
     min_code_size = std::clamp(min_code_size, 2, 8);
-    if (root_bits_ != min_code_size) {
-        root_bits_ = min_code_size;
-        root_next_.assign(size_t(1) << (2 * min_code_size), 0);
-    }
+    // Zeroed on allocation: untouched parts cost nothing.
+    if (!tables_) tables_.reset(static_cast<Tables*>(std::calloc(1, sizeof(Tables))));
+    if (!tables_) throw std::bad_alloc();
     // Worst case: every index its own 12-bit code, plus clear codes.
     const size_t worst = (count + count / 2048 + 8) * 2 + 16;
     // Lossless images whose table fills are coded both ways: going on with
@@ -331,13 +528,17 @@ void LzwWriter::Encode(const uint8_t* indices, size_t count, int min_code_size, 
     // table for its substitutes; one without budget (and with masking)
     // takes none, and is coded as the lossy coder would, cleared when full.
     const bool no_budget = substitutes && substitutes->budget <= 0 && substitutes->masking > 0;
+    FirstFill fill;
     Coded coded =
         substitutes && !no_budget
             ? Run<true>(indices, count, min_code_size, codes_.Reserve(worst), substitutes, alternates, false)
-            : Run<false>(indices, count, min_code_size, codes_.Reserve(worst), nullptr, alternates, !substitutes);
+            : Run<false>(indices, count, min_code_size, codes_.Reserve(worst), nullptr, alternates, !substitutes,
+                         substitutes ? nullptr : &fill);
     if (!substitutes && coded.table_filled) {
-        const Coded cleared =
-            Run<false>(indices, count, min_code_size, other_codes_.Reserve(worst), nullptr, alternates, false);
+        // The same codes up to the fill: only what follows is coded again.
+        uint8_t* other = other_codes_.Reserve(worst);
+        std::memcpy(other, codes_.data.get(), fill.bytes);
+        const Coded cleared = Run<false>(indices, count, min_code_size, other, nullptr, alternates, false, &fill);
         if (cleared.bytes < coded.bytes) {
             std::swap(codes_, other_codes_);
             coded = cleared;

@@ -48,61 +48,66 @@ public:
                 const Substitutes* substitutes = nullptr, const uint8_t* alternates = nullptr);
 
 private:
-    // Marks a place as an index of root_next_ or first_ rather than a slot of hash_.
+    // Marks a place as an index of the root table or of the first strings
+    // rather than a slot of the hash.
     static constexpr uint32_t kInRoot = 0x80000000u;
     static constexpr uint32_t kInFirst = 0x40000000u;
     static constexpr uint32_t kAtMask = 0x3FFFFFFFu;
 
-    // Empties the table entries of codes [first, last).
-    void ForgetCodes(uint32_t first, uint32_t last);
+    // The string table, its bookkeeping and what lossy coding derives
+    // from it; one block, so that the coding loop reaches every part from
+    // one pointer. Between images every part of the string table is empty.
+    struct Tables;
+    struct FreeTables {
+        void operator()(Tables* tables) const;
+    };
+
+    // Empties the string table.
+    void EmptyTable();
     struct Coded {
         size_t bytes = 0;           // packed codes written
         bool table_filled = false;  // the code table filled up on the way
     };
-    // With keep_full_table, a full table is used on as it is; else it is
-    // cleared at once.
+    // Where lossless coding stood when its table first filled: the codes
+    // up to the one that filled it (whole words, and the bits not yet
+    // stored), and the string then begun. Up to there both ways of coding
+    // a full table write the same, so the second starts from here.
+    struct FirstFill {
+        size_t bytes = 0;
+        uint64_t bits = 0;
+        int bit_count = 0;
+        int code_bits = 0;
+        size_t next = 0;  // the index that may extend the string
+        uint32_t cur = 0;
+    };
+    // With keep_full_table, a full table is used on as it is (and, given
+    // `fill`, where it first filled is kept there); else it is cleared at
+    // once (given `fill`, coding starts from there: `codes` already holds
+    // its bytes).
     template <bool kLossy>
     Coded Run(const uint8_t* indices, size_t count, int min_code_size, uint8_t* codes, const Substitutes* subs,
-              const uint8_t* alternates, bool keep_full_table);
-    // Fills sub_mask_ for the indices below `count`.
+              const uint8_t* alternates, bool keep_full_table, FirstFill* fill = nullptr);
+    // Fills the substitute sets for the indices below `count`.
     void PrepareSubstitutes(const Substitutes& subs, uint32_t count);
-    // Strings exist for few of the substitutes: when for none of c's after
-    // `cur`, there is nothing to weigh.
-    bool MaySubstitute(uint32_t cur, uint32_t c) const {
-        const uint64_t* kids = &children_[size_t(cur) * 4];
-        const uint64_t* mask = sub_mask_[c];
-        return ((kids[0] & mask[0]) | (kids[1] & mask[1]) | (kids[2] & mask[2]) | (kids[3] & mask[3])) != 0;
-    }
-    // A source pixel, and whether it has neighbours to its left and above.
-    struct Source {
-        const uint32_t* at;
-        bool has_left, has_up;
+    // Lossy coding: the substitutes, the error they may still add (and
+    // whether any substitute may still be taken), and the source row of
+    // the pixels from index row_first on (moved forward only when a pixel
+    // is needed: few are).
+    struct Lossy {
+        const Substitutes* subs = nullptr;
+        int64_t budget = 0;
+        bool open = false;
+        const uint32_t* row = nullptr;
+        size_t row_first = 0;
     };
-    // A code for `cur` followed by a substitute of `c` that stays close
-    // enough to the source pixel, or 0. Takes what it adds to the error
-    // from `budget`.
-    template <typename Find>
-    uint32_t Substitute(const Substitutes& subs, uint32_t cur, uint32_t c, Source source, int64_t& budget,
-                        Find& find) const;
+    // The first of c's substitutes (in list order) among `kids` (the
+    // indices with a string after the current one) that stays close
+    // enough to source pixel i, or -1. Takes what it adds to the error
+    // from the budget. Out of line: few string ends come this far.
+    int Substitute(uint32_t c, const uint64_t kids[4], size_t i);
 
-    int root_bits_ = 0;
-    // Codes for a root code followed by one index: dense, as short strings
-    // are the most frequent lookups.
-    std::vector<uint16_t> root_next_;
-    // Longer strings: per code, the first string made from it as
-    // index << 16 | code (0: none yet), as most codes get no second one;
-    // the others in open addressing, each slot (prefix << 8 | index) << 12 | code.
-    std::vector<uint32_t> first_;
-    std::vector<uint32_t> hash_;
-    // Where each code went (kInRoot | index, kInFirst | prefix, or slot),
-    // so that a new table empties only what was used. Between images all
-    // three tables are empty.
-    std::vector<uint32_t> placed_;
-    // Lossy coding only: which indices follow each code in the table, so
-    // that substitutes without a string are ruled out without a probe.
-    std::vector<uint64_t> children_;
-    // Lossy coding only: the substitutes of each index as a set.
-    uint64_t sub_mask_[256][4] = {};
+    std::unique_ptr<Tables, FreeTables> tables_;
+    Lossy lossy_;
     // Packed codes before they are cut into sub-blocks. Left uninitialised:
     // only the bytes written are ever touched.
     struct CodeBuffer {
@@ -118,9 +123,6 @@ private:
     };
     CodeBuffer codes_;
     CodeBuffer other_codes_;  // the other way of coding a full table
-    // Per index v: the code of the longest string of v alone, and its length.
-    uint16_t run_top_[256] = {};
-    uint32_t run_len_[256] = {};
 };
 
 }  // namespace gif

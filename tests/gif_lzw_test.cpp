@@ -335,10 +335,15 @@ TEST(GifLzw, FullTableKeptOrClearedWhicheverIsSmaller) {
                     text[size_t(row * 12 + y) * w + size_t(cell * 8 + x)] = glyphs[(g * 12 + size_t(y)) * 8 + size_t(x)];
         }
     const std::vector<uint8_t> mixed = Make(Pattern::NoiseThenBlocks, size_t(w) * h, 256, 7);
+    // Runs of every length in random levels: the table fills while a run
+    // is coded a whole string at a time, and every run differs.
+    std::vector<uint8_t> runs;
+    while (runs.size() < size_t(w) * h) runs.insert(runs.end(), 1 + rng.Next() % 200, uint8_t(rng.Next()));
+    runs.resize(size_t(w) * h);
     const struct {
         const std::vector<uint8_t>& indices;
         bool keeping_pays;
-    } cases[] = {{text, true}, {mixed, false}};
+    } cases[] = {{text, true}, {mixed, false}, {runs, false}};
     for (const auto& c : cases) {
         const auto lossless = WrapAlternates(c.indices, nullptr, w, h);
         const auto cleared = WrapAlternates(c.indices, nullptr, w, h, &none);
@@ -349,6 +354,61 @@ TEST(GifLzw, FullTableKeptOrClearedWhicheverIsSmaller) {
         } else {
             EXPECT_EQ(lossless, cleared);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The writer keeps its tables between images (emptied as it goes): what it
+// codes must not depend on what it coded before. A mix of alphabets, lossy
+// and lossless images, alternates and full tables, in one order and back,
+// each compared with a fresh writer's output.
+TEST(GifLzw, OutputDoesNotDependOnEarlierImages) {
+    const int w = 400, h = 120;
+    LossyCase lossy = MakeLossy(w, h, 6, 81, int64_t(1) << 40, true);
+    lossy.subs.masking = 50;
+    const LossyCase budgeted = MakeLossy(w, h, 6, 81, 2000);
+    std::vector<uint8_t> alternates = lossy.indices;
+    giftest::Rng rng(11);
+    for (uint8_t& a : alternates)
+        if (rng.Next() % 4 == 0) a = uint8_t(rng.Next());
+    const auto noise = Make(Pattern::Noise, 640 * 480, 256, 3);
+    const auto blocks = Make(Pattern::NoiseThenBlocks, 512 * 256, 16, 4);
+    const auto ramp = Make(Pattern::Ramp, 1000 * 30, 4, 5);
+    const auto run = Make(Pattern::Run, 70000, 2, 6);
+    const std::vector<uint8_t> one = {1};
+
+    struct Image {
+        const char* name;
+        const std::vector<uint8_t>& indices;
+        int min_code_size;
+        const gif::Substitutes* subs;
+        const uint8_t* alternates;
+    };
+    const Image images[] = {
+        {"lossy, masked, with runs", lossy.indices, 8, &lossy.subs, nullptr},
+        {"8-bit noise, full tables", noise, 8, nullptr, nullptr},
+        {"2-bit ramp", ramp, 2, nullptr, nullptr},
+        {"lossy with alternates", lossy.indices, 8, &lossy.subs, alternates.data()},
+        {"4-bit noise then blocks", blocks, 4, nullptr, nullptr},
+        {"lossy, small budget", budgeted.indices, 8, &budgeted.subs, nullptr},
+        {"long run", run, 2, nullptr, nullptr},
+        {"one pixel", one, 3, nullptr, nullptr},
+    };
+    const size_t n = sizeof(images) / sizeof(images[0]);
+    gif::LzwWriter shared;
+    for (size_t k = 0; k < 2 * n; ++k) {
+        const Image& image = images[k < n ? k : 2 * n - 1 - k];
+        SCOPED_TRACE(image.name);
+        std::vector<uint8_t> fresh_out, shared_out;
+        gif::LzwWriter fresh;
+        fresh.Encode(image.indices.data(), image.indices.size(), image.min_code_size, fresh_out, image.subs,
+                     image.alternates);
+        shared.Encode(image.indices.data(), image.indices.size(), image.min_code_size, shared_out, image.subs,
+                      image.alternates);
+        EXPECT_EQ(shared_out, fresh_out);
     }
 }
 
