@@ -4,7 +4,7 @@
 // the shown canvas, the exact-colour attempt, and for images of reduced
 // colours the two steps of the helper threads: quantizing (histogram,
 // palette, nearest colours) and coding (lossy LZW). Images are encoded as a
-// recording encodes them, reduced ones alternating between two quantizers.
+// recording encodes them, reduced ones through one quantizer.
 //
 //   bench_gif_stages [--rounds N] FRAME.bmp...
 //
@@ -54,11 +54,10 @@ Stages Round(const std::vector<std::vector<uint8_t>>& files) {
     Stages s;
     std::vector<uint32_t> canvas;
     gif::FrameEncoder exact;
-    gif::FrameEncoder lanes[2];
+    gif::FrameEncoder reducer;
     gif::ReducedImage reduced;
     gif::LzwWriter lzw;
     gif::GlobalPalette global;
-    int lane = 0;
     // Each frame is decoded into the storage of the screen before last, as
     // a recording reuses spare screens.
     image::Picture frame;
@@ -83,12 +82,11 @@ Stages Round(const std::vector<std::vector<uint8_t>>& files) {
         s.exact += Ms(t);
         if (!done) {
             t = Clock::now();
-            lanes[lane].Quantize(canvas.data(), after, frame.width, rect, rect, any_same, reduced);
+            reducer.Quantize(canvas.data(), after, frame.width, rect, rect, any_same, reduced);
             s.quantize += Ms(t);
             t = Clock::now();
             gif::FrameEncoder::Code(reduced, lzw, image);
             s.code += Ms(t);
-            lane ^= 1;
         }
         Sum(s, image.bytes);
         canvas.swap(frame.pixels);

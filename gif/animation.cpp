@@ -35,7 +35,6 @@ void Animation::Start(int width, int height) {
     records_.clear();
     written_ = 0;
     resync_ = false;
-    next_lane_ = 0;
     global_.colors.Clear();
 }
 
@@ -120,8 +119,6 @@ void Animation::Dispatch(Rect rect, const Screen& after, bool any_same) {
     Job& job = jobs_.emplace_back();
     job.record = written_ + records_.size();
     records_.emplace_back().ready = false;  // filled in by a helper
-    job.lane = next_lane_;
-    next_lane_ = (next_lane_ + 1) % kLanes;
     job.placed = rect;
     job.any_same = any_same;
     job.before = canvas_;
@@ -136,14 +133,14 @@ void Animation::Dispatch(Rect rect, const Screen& after, bool any_same) {
 }
 
 Animation::Job* Animation::NextStep() {
-    // A lane's images are quantized in their order: only its oldest
-    // waiting image may go, and only while no other of it is quantized.
-    bool lane_passed[kLanes] = {};
+    // Images are quantized in their order: only the oldest waiting one may
+    // go, and only while no other is quantized.
+    bool quantize_passed = false;
     for (Job& job : jobs_) {
         if (job.step == Step::Code) return &job;
-        if (job.step != Step::Quantize || lane_passed[job.lane]) continue;
-        lane_passed[job.lane] = true;
-        if (!lane_busy_[job.lane]) return &job;
+        if (job.step != Step::Quantize || quantize_passed) continue;
+        quantize_passed = true;
+        if (!reducing_) return &job;
     }
     return nullptr;
 }
@@ -151,19 +148,19 @@ Animation::Job* Animation::NextStep() {
 void Animation::RunStep(Job& job, LzwWriter& lzw, std::unique_lock<std::mutex>& lock) {
     if (job.step == Step::Quantize) {
         job.step = Step::Quantizing;
-        lane_busy_[job.lane] = true;
+        reducing_ = true;
         lock.unlock();
         bool ok = true;
         try {
-            lanes_[job.lane].Quantize(job.before->data(), job.after->data(), width_, job.placed, job.placed,
-                                      job.any_same, *job.reduced);
+            reducer_.Quantize(job.before->data(), job.after->data(), width_, job.placed, job.placed, job.any_same,
+                              *job.reduced);
         } catch (const std::exception&) {
             ok = false;
         }
         job.before.reset();  // screens go while no lock is held
         lock.lock();
         job.step = ok ? Step::Code : Step::Failed;
-        lane_busy_[job.lane] = false;
+        reducing_ = false;
         job_ready_.notify_all();
         if (ok) return;
     }

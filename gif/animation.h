@@ -36,7 +36,7 @@ public:
     void SetImageReady(std::function<void()> ready) { image_ready_ = std::move(ready); }
     void SetQuality(int quality) {
         encoder_.SetQuality(quality);
-        for (FrameEncoder& lane : lanes_) lane.SetQuality(quality);
+        reducer_.SetQuality(quality);
     }
     // A zero size takes the size of the first frame.
     void Start(int width, int height);
@@ -75,12 +75,12 @@ private:
     // A whole screen, never changed once shown: images in flight read it
     // while the next frames are compared against it.
     using Screen = std::shared_ptr<const std::vector<uint32_t>>;
-    // Reduced images take two steps (FrameEncoder::Quantize, then Code): quantizing
-    // runs for one lane's images in order, coding for any image at any time.
+    // Reduced images take two steps (FrameEncoder::Quantize, then Code):
+    // quantizing runs for one image at a time, in their order; coding for
+    // any image at any time.
     enum class Step { Quantize, Quantizing, Code, Coding, Failed };
     struct Job {
         uint64_t record = 0;  // its image's number in the animation
-        int lane = 0;
         Rect placed;
         bool any_same = false;
         Screen before, after;
@@ -91,10 +91,6 @@ private:
     // its indices alive.
     static constexpr size_t kMaxJobs = 3;
     static constexpr int kHelpers = 2;
-    // Reduced images alternate between two quantizers, each reusing the
-    // palette of its last image. Which lane an image takes depends on its
-    // turn alone, never on timing, or the file would.
-    static constexpr int kLanes = 2;
 
     // A screen holding `pixels`, whose storage goes to the pool once unused.
     Screen MakeScreen(std::vector<uint32_t> pixels) const;
@@ -120,9 +116,13 @@ private:
     uint64_t written_ = 0;             // images written before records_.front()
     bool resync_ = false;              // a helper could not encode an image
     std::list<Job> jobs_;  // in the order of their images; a job leaves once coded
-    FrameEncoder lanes_[kLanes];
-    bool lane_busy_[kLanes] = {};
-    int next_lane_ = 0;
+    // One quantizer for every reduced image, so that each may reuse the
+    // palette of the image just before it: consecutive screens share the
+    // most colours. (Two taking turns rebuilt more often: on a page scroll
+    // 15% more CPU for the same quality.) A recording needs a few
+    // milliseconds of it per frame; coding runs beside it.
+    FrameEncoder reducer_;
+    bool reducing_ = false;
     std::vector<std::unique_ptr<ReducedImage>> spare_reduced_;  // their buffers, for the next jobs
     bool stop_ = false;
     std::vector<std::thread> helpers_;
