@@ -135,7 +135,8 @@ void Quantizer::Clear() {
         exact_index_.assign(kExactSlots, -1);
         built_cells_.assign(kCellCount, 0);
         bins_.assign(kCellCount, Bin{0, 0, 0, 0});
-        cache_.assign(size_t(1) << kCacheBits, 0);
+        cache_.resize(size_t(1) << kCacheBits);
+        ClearCache();
     }
     for (uint32_t i : used_) bins_[i] = Bin{0, 0, 0, 0};
     used_.clear();
@@ -269,7 +270,7 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
         palette_.push_back(0xFF000000u | (ch(0) << 16) | (ch(1) << 8) | ch(2));
     }
     Sort();
-    std::fill(cache_.begin(), cache_.end(), 0u);
+    ClearCache();
     for (uint32_t slot : exact_used_) exact_index_[slot] = -1;
     return palette_;
 }
@@ -417,9 +418,10 @@ __attribute__((target("avx2"))) uint32_t ScanBy8(const Window& w) {
         keys = _mm256_min_epi32(keys, _mm256_or_si256(_mm256_slli_epi32(d, Quantizer::kRankBits), rank));
         at = _mm256_add_epi32(at, step);
     }
-    alignas(32) uint32_t lanes[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), keys);
-    return *std::min_element(lanes, lanes + 8);
+    __m128i m = _mm_min_epi32(_mm256_castsi256_si128(keys), _mm256_extracti128_si256(keys, 1));
+    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+    return uint32_t(_mm_cvtsi128_si32(m));
 }
 
 bool HasAvx2() {
@@ -469,6 +471,11 @@ uint8_t Quantizer::MapExact(uint32_t color, int hint) {
     int16_t& index = exact_index_[s];
     if (index < 0) index = int16_t(Nearest(int((color >> 16) & 255), int((color >> 8) & 255), int(color & 255), hint));
     return uint8_t(index);
+}
+
+void Quantizer::ClearCache() {
+    std::fill(cache_.begin(), cache_.end(), 0u);
+    cache_[CacheSlot(0)] = 0x000001u << 8;
 }
 
 uint8_t Quantizer::MapNew(uint32_t rgb, int hint) {

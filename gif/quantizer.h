@@ -41,6 +41,29 @@ public:
     // ColorDistance between a colour and a palette entry.
     int Distance(uint32_t color, int index) const { return ColorDistance(color, palette_[size_t(index)]); }
 
+    // Map and Distance for the pixels of a photo-like image (photo_like()
+    // after Build), with the tables they read held in locals. A loop that
+    // stores bytes would otherwise load those members again after every
+    // store, as a byte store may alias any of them. Valid until the next
+    // Clear or Build.
+    class PhotoLookup {
+    public:
+        explicit PhotoLookup(Quantizer& q)
+            : quantizer_(&q), cache_(q.cache_.data()), slot_part_(q.slot_part_), palette_(q.palette_.data()) {}
+        uint8_t Map(uint32_t color, int hint) const {
+            const uint32_t rgb = color & 0xFFFFFFu;
+            const uint32_t entry = cache_[CacheSlot(slot_part_, rgb)];
+            return (entry >> 8) == rgb ? uint8_t(entry) : quantizer_->MapNew(rgb, hint);
+        }
+        int Distance(uint32_t color, int index) const { return ColorDistance(color, palette_[size_t(index)]); }
+
+    private:
+        Quantizer* quantizer_;
+        const uint32_t* cache_;
+        const uint32_t (*slot_part_)[256];
+        const uint32_t* palette_;
+    };
+
 private:
     // A frame holds up to 65535 x 65535 pixels: the count fits 32 bits, a
     // channel sum (count x 255) does not.
@@ -58,7 +81,9 @@ private:
     uint32_t SearchWindow(int r, int g, int b, uint32_t best) const;
     static constexpr int kLanePad = 8;  // a block of eight may run seven past the last entry
     // Nearest-colour cache of exact colours, one per slot as RGB << 8 |
-    // index (0 reads as empty: black at index 0 is only looked up again).
+    // index. An empty slot holds a colour that lands in another slot, so
+    // that no lookup takes it for its own: black (slot 0) everywhere but in
+    // slot 0, which holds 0x000001 (slot 1); see ClearCache.
     // A cell of nearby colours sharing one answer would put a step into
     // every smooth gradient of a photo.
     // Slots are laid out so that nearby colours sit in nearby slots: the
@@ -66,15 +91,13 @@ private:
     // folded over the high end. Neighbouring pixels of a photo then look
     // up the same few cache lines instead of one anywhere in the table.
     static constexpr int kCacheBits = 18;
-    uint32_t CacheSlot(uint32_t rgb) const {
-        return slot_part_[0][(rgb >> 16) & 255] ^ slot_part_[1][(rgb >> 8) & 255] ^ slot_part_[2][rgb & 255];
+    static uint32_t CacheSlot(const uint32_t (*part)[256], uint32_t rgb) {
+        return part[0][(rgb >> 16) & 255] ^ part[1][(rgb >> 8) & 255] ^ part[2][rgb & 255];
     }
+    uint32_t CacheSlot(uint32_t rgb) const { return CacheSlot(slot_part_, rgb); }
+    void ClearCache();
     uint8_t MapNew(uint32_t rgb, int hint);
-    uint8_t MapCell(uint32_t color, int hint) {
-        const uint32_t rgb = color & 0xFFFFFFu;
-        const uint32_t entry = cache_[CacheSlot(rgb)];
-        return entry != 0 && (entry >> 8) == rgb ? uint8_t(entry) : MapNew(rgb, hint);
-    }
+    uint8_t MapCell(uint32_t color, int hint) { return PhotoLookup(*this).Map(color, hint); }
     uint8_t MapExact(uint32_t color, int hint);
     // The slot of exact colour `key` (0xFF alpha), or the empty one its probe ends at.
     uint32_t ExactSlot(uint32_t key) const;
