@@ -349,13 +349,17 @@ const uint32_t* FrameEncoder::MapRow(const uint32_t* a, int width, const uint32_
             continue;
         }
         const uint32_t c = a[x];
-        const int idx = kPhoto ? lookup.Map(c, last) : quantizer_.Map(c, last);
+        int idx;
+        if (kPhoto) {
+            const Quantizer::PhotoLookup::Mapped mapped = lookup.Map(c, last);
+            idx = mapped.index;
+            error += int64_t(mapped.distance) * (end - x);
+            reduced += end - x;
+        } else {
+            idx = quantizer_.Map(c, last);
+        }
         last = idx;
         FillRun(out, alt, x, end - x, width, uint8_t(idx));
-        if (kPhoto) {
-            error += int64_t(lookup.Distance(c, idx)) * (end - x);
-            reduced += end - x;
-        }
         prev = idx;
         x = end;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <queue>
 
 #if defined(__SSE2__)
@@ -250,7 +251,8 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
             for (size_t i = 0; i < items.size(); ++i) {
                 const Item& it = items[i];
                 const int hint = owner[i] >= 0 ? owner[i] : last;
-                const int nearest = Nearest(int(it.c[0] + 0.5f), int(it.c[1] + 0.5f), int(it.c[2] + 0.5f), hint);
+                const int nearest =
+                    Nearest(int(it.c[0] + 0.5f), int(it.c[1] + 0.5f), int(it.c[2] + 0.5f), hint).index;
                 last = nearest;
                 moved |= owner[i] != nearest;
                 owner[i] = int16_t(nearest);
@@ -289,6 +291,23 @@ void Quantizer::Sort() {
     }
     const int n = int(sorted_.size());
     for (int at = 0; at < n; ++at) place_[sorted_[size_t(at)].index] = uint8_t(at);
+    // Each entry's nearest other entry, from those whose green alone is nearer.
+    for (int at = 0; at < n; ++at) {
+        const Entry& e = sorted_[size_t(at)];
+        int gap = std::numeric_limits<int>::max();
+        auto weigh = [&](int other) {
+            const Entry& o = sorted_[size_t(other)];
+            const int dr = o.r - e.r, dg = o.g - e.g, db = o.b - e.b;
+            if (kWg * dg * dg >= gap) return false;
+            gap = std::min(gap, kWr * dr * dr + kWg * dg * dg + kWb * db * db);
+            return true;
+        };
+        for (int other = at + 1; other < n && weigh(other); ++other) {
+        }
+        for (int other = at - 1; other >= 0 && weigh(other); --other) {
+        }
+        gap_[e.index] = gap;
+    }
     // Lanes for the vector search: (r, g) and (b, 0) pairs per place, with
     // room around them so that blocks may run over either end. What lies
     // there is never chosen: its green alone is farther than any colour
@@ -310,29 +329,40 @@ void Quantizer::Sort() {
 // into one key, distance << kRankBits | rank in that walk (2k for the k-th
 // entry up, 2k + 1 for the k-th down): the smallest key is the answer
 // whichever order the entries are weighed in.
-int Quantizer::Nearest(int r, int g, int b, int hint) const {
+Quantizer::Found Quantizer::Nearest(int r, int g, int b, int hint) const {
     const int n = int(sorted_.size());
-    if (n == 0) return 0;
+    if (n == 0) return Found{0, 0};
     const int s = start_[g];
-    auto key = [&](int at) {
-        const Entry& e = sorted_[size_t(at)];
+    auto distance = [&](const Entry& e) {
         const int dr = e.r - r, dg = e.g - g, db = e.b - b;
+        return kWr * dr * dr + kWg * dg * dg + kWb * db * db;
+    };
+    auto key = [&](int at) {
         const int t = at - s;
-        return (uint32_t(kWr * dr * dr + kWg * dg * dg + kWb * db * db) << kRankBits) | uint32_t((2 * t) ^ (t >> 31));
+        return (uint32_t(distance(sorted_[size_t(at)])) << kRankBits) | uint32_t((2 * t) ^ (t >> 31));
     };
     // A likely answer (what the colour before this one came to) and the
     // nearest greens on both sides bound the search.
     uint32_t best = 0xFFFFFFFFu;
-    if (hint >= 0 && hint < int(palette_.size())) best = key(place_[hint]);
-    if (s < n) best = std::min(best, key(s));
-    if (s > 0) best = std::min(best, key(s - 1));
+    if (hint >= 0 && hint < n) {
+        // An entry less than half way from the colour to any other entry
+        // is the nearest, and the only one (the square roots of distances
+        // obey the triangle inequality): no search, and no tie to break.
+        const int at = place_[hint];
+        const int d = distance(sorted_[size_t(at)]);
+        if (4 * d < gap_[hint]) return Found{hint, d};
+        best = key(at);
+    } else {
+        if (s < n) best = std::min(best, key(s));
+        if (s > 0) best = std::min(best, key(s - 1));
+    }
 #if defined(__SSE2__)
     best = SearchWindow(r, g, b, best);
 #else
     best = SearchWalk(r, g, b, best);
 #endif
     const int rank = int(best & ((1u << kRankBits) - 1));
-    return sorted_[size_t((rank & 1) ? s - 1 - rank / 2 : s + rank / 2)].index;
+    return Found{sorted_[size_t((rank & 1) ? s - 1 - rank / 2 : s + rank / 2)].index, int(best >> kRankBits)};
 }
 
 // Walks outward from equal green; a direction ends once green alone puts
@@ -469,20 +499,26 @@ uint8_t Quantizer::MapExact(uint32_t color, int hint) {
     // Not a colour of the image (an unchanged pixel): its cell will do.
     if (exact_keys_[s] != key) return MapCell(color, hint);
     int16_t& index = exact_index_[s];
-    if (index < 0) index = int16_t(Nearest(int((color >> 16) & 255), int((color >> 8) & 255), int(color & 255), hint));
+    if (index < 0)
+        index = int16_t(Nearest(int((color >> 16) & 255), int((color >> 8) & 255), int(color & 255), hint).index);
     return uint8_t(index);
 }
 
 void Quantizer::ClearCache() {
-    std::fill(cache_.begin(), cache_.end(), 0u);
-    cache_[CacheSlot(0)] = 0x000001u << 8;
+    // Black everywhere but in black's own set, which holds 0x000002 (its
+    // second-lowest blue bit moves it to another set).
+    std::fill(cache_.begin(), cache_.end(), uint64_t(0));
+    const uint32_t black = CacheSet(0);
+    cache_[black] = cache_[black + 1] = uint64_t(0x000002u) << 8;
 }
 
-uint8_t Quantizer::MapNew(uint32_t rgb, int hint) {
-    const uint8_t index = uint8_t(Nearest(int((rgb >> 16) & 255), int((rgb >> 8) & 255), int(rgb & 255), hint));
-    cache_[CacheSlot(rgb)] = rgb << 8 | index;
-    return index;
+uint64_t Quantizer::MapNew(uint32_t rgb, int hint) {
+    const Found found = Nearest(int((rgb >> 16) & 255), int((rgb >> 8) & 255), int(rgb & 255), hint);
+    const uint64_t entry = uint64_t(uint32_t(found.distance)) << 32 | rgb << 8 | uint32_t(found.index);
+    uint64_t* set = &cache_[CacheSet(rgb)];
+    set[1] = set[0];
+    set[0] = entry;
+    return entry;
 }
 
 }  // namespace gif
-

@@ -41,27 +41,33 @@ public:
     // ColorDistance between a colour and a palette entry.
     int Distance(uint32_t color, int index) const { return ColorDistance(color, palette_[size_t(index)]); }
 
-    // Map and Distance for the pixels of a photo-like image (photo_like()
-    // after Build), with the tables they read held in locals. A loop that
-    // stores bytes would otherwise load those members again after every
-    // store, as a byte store may alias any of them. Valid until the next
-    // Clear or Build.
+    // Map, and the distance of the colour to the entry, for the pixels of a
+    // photo-like image (photo_like() after Build), with the tables they
+    // read held in locals: a loop that stores bytes would otherwise load
+    // those members again after every store, as a byte store may alias any
+    // of them. Valid until the next Clear or Build.
     class PhotoLookup {
     public:
-        explicit PhotoLookup(Quantizer& q)
-            : quantizer_(&q), cache_(q.cache_.data()), slot_part_(q.slot_part_), palette_(q.palette_.data()) {}
-        uint8_t Map(uint32_t color, int hint) const {
+        struct Mapped {
+            uint8_t index;
+            int distance;  // ColorDistance(color, palette entry)
+        };
+        explicit PhotoLookup(Quantizer& q) : quantizer_(&q), cache_(q.cache_.data()), slot_part_(q.slot_part_) {}
+        Mapped Map(uint32_t color, int hint) const {
             const uint32_t rgb = color & 0xFFFFFFu;
-            const uint32_t entry = cache_[CacheSlot(slot_part_, rgb)];
-            return (entry >> 8) == rgb ? uint8_t(entry) : quantizer_->MapNew(rgb, hint);
+            const uint64_t* set = cache_ + CacheSet(slot_part_, rgb);
+            uint64_t entry = set[0];
+            if ((uint32_t(entry) >> 8) != rgb) {
+                entry = set[1];
+                if ((uint32_t(entry) >> 8) != rgb) entry = quantizer_->MapNew(rgb, hint);
+            }
+            return Mapped{uint8_t(entry), int(entry >> 32)};
         }
-        int Distance(uint32_t color, int index) const { return ColorDistance(color, palette_[size_t(index)]); }
 
     private:
         Quantizer* quantizer_;
-        const uint32_t* cache_;
+        const uint64_t* cache_;
         const uint32_t (*slot_part_)[256];
-        const uint32_t* palette_;
     };
 
 private:
@@ -75,29 +81,37 @@ private:
     // nearest green and stops once green alone is farther than the best.
     void Sort();
     // `hint`: a palette index likely to be the answer, or -1.
-    int Nearest(int r, int g, int b, int hint) const;
+    struct Found {
+        int index;
+        int distance;  // ColorDistance from the colour
+    };
+    Found Nearest(int r, int g, int b, int hint) const;
     // Nearest's search from a best key so far, in two ways of one result.
     uint32_t SearchWalk(int r, int g, int b, uint32_t best) const;
     uint32_t SearchWindow(int r, int g, int b, uint32_t best) const;
     static constexpr int kLanePad = 8;  // a block of eight may run seven past the last entry
-    // Nearest-colour cache of exact colours, one per slot as RGB << 8 |
-    // index. An empty slot holds a colour that lands in another slot, so
-    // that no lookup takes it for its own: black (slot 0) everywhere but in
-    // slot 0, which holds 0x000001 (slot 1); see ClearCache.
+    // Nearest-colour cache of exact colours, each as distance << 32 | RGB
+    // << 8 | index (the lossy coder's error measure needs the distance of
+    // every pixel to its entry), in sets of two: a colour may sit in either
+    // slot of its set, the newer first. An empty slot holds a colour of
+    // another set, so that no lookup takes it for its own (see ClearCache).
     // A cell of nearby colours sharing one answer would put a step into
     // every smooth gradient of a photo.
-    // Slots are laid out so that nearby colours sit in nearby slots: the
+    // Sets are laid out so that nearby colours sit in nearby sets: the
     // low 6 bits of the three channels interleaved, the top 2 bits of each
-    // folded over the high end. Neighbouring pixels of a photo then look
-    // up the same few cache lines instead of one anywhere in the table.
+    // folded over the high end (the lowest bit, blue's, picks the slot of
+    // the set's two that CacheSet leaves out). Neighbouring pixels of a
+    // photo then look up the same few memory lines instead of one anywhere
+    // in the table.
     static constexpr int kCacheBits = 18;
-    static uint32_t CacheSlot(const uint32_t (*part)[256], uint32_t rgb) {
-        return part[0][(rgb >> 16) & 255] ^ part[1][(rgb >> 8) & 255] ^ part[2][rgb & 255];
+    static uint32_t CacheSet(const uint32_t (*part)[256], uint32_t rgb) {
+        return (part[0][(rgb >> 16) & 255] ^ part[1][(rgb >> 8) & 255] ^ part[2][rgb & 255]) & ~1u;
     }
-    uint32_t CacheSlot(uint32_t rgb) const { return CacheSlot(slot_part_, rgb); }
+    uint32_t CacheSet(uint32_t rgb) const { return CacheSet(slot_part_, rgb); }
     void ClearCache();
-    uint8_t MapNew(uint32_t rgb, int hint);
-    uint8_t MapCell(uint32_t color, int hint) { return PhotoLookup(*this).Map(color, hint); }
+    // The nearest entry of a colour not in the cache, put there: its cache entry.
+    uint64_t MapNew(uint32_t rgb, int hint);
+    uint8_t MapCell(uint32_t color, int hint) { return PhotoLookup(*this).Map(color, hint).index; }
     uint8_t MapExact(uint32_t color, int hint);
     // The slot of exact colour `key` (0xFF alpha), or the empty one its probe ends at.
     uint32_t ExactSlot(uint32_t key) const;
@@ -123,6 +137,8 @@ private:
     uint8_t place_[256] = {};  // palette index -> place in sorted_
     std::vector<int16_t> lanes_rg_, lanes_b_;  // see Sort
     int start_[256] = {};  // first sorted entry with green >= value
+    // Per palette index, the distance to the nearest other entry (see Nearest).
+    int gap_[256] = {};
 
     // Exact colours with their counts while there are few of them: a few
     // hundred colours can share a handful of histogram cells, and cell means
@@ -152,8 +168,8 @@ private:
     std::vector<Bin> bins_;
     std::vector<uint32_t> used_;
     std::vector<uint32_t> palette_;
-    std::vector<uint32_t> cache_;
-    uint32_t slot_part_[3][256];  // each channel's share of CacheSlot
+    std::vector<uint64_t> cache_;
+    uint32_t slot_part_[3][256];  // each channel's share of CacheSet
 };
 
 }  // namespace gif
