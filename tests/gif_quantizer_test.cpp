@@ -192,6 +192,54 @@ TEST(GifQuantizer, LargeFramesKeepTheirColours) {
     }
 }
 
+TEST(GifQuantizer, PhotoLookupAnswersEveryColourOnItsFirstAskingAlike) {
+    // The lookup of photo-like images keeps answers per colour in a table
+    // whose empty slots hold colours of other slots: black and its
+    // neighbours asked first, before anything is kept, must not read them
+    // as answers. The distance it gives is that of the entry; a hint (any
+    // index, however far) never changes the entry chosen, equally near
+    // ones included (pairs mirrored around the colours asked).
+    std::vector<uint32_t> queries = {Color(0, 0, 0),  Color(0, 0, 1),  Color(0, 0, 2),    Color(0, 0, 3),
+                                     Color(0, 1, 0),  Color(1, 0, 0),  Color(64, 64, 64), Color(255, 255, 255),
+                                     Color(0, 0, 64), Color(128, 0, 0)};
+    giftest::Rng rng(17);
+    std::vector<uint32_t> pairs;
+    for (int i = 0; i < 120; ++i) {
+        const int r = int(rng.Next() % 100) + 120, g = int(rng.Next() % 120) + 100, b = int(rng.Next() % 100) + 120;
+        const int d = int(rng.Next() % 9) + 1;
+        pairs.push_back(Color(r - d, g, b));
+        pairs.push_back(Color(r + d, g, b));
+        queries.push_back(Color(r, g, b));
+        queries.push_back(Color(r, g, b + d));
+    }
+    for (uint32_t c : Queries(18)) queries.push_back(c);
+    auto build = [&](gif::Quantizer& q) {
+        q.Clear();
+        // Photo-like, every colour far from black: entry 0 is none's nearest.
+        for (int i = 0; i < 6000; ++i)
+            q.Add(Color(100 + int(rng.Next() % 156), 100 + int(rng.Next() % 156), 100 + int(rng.Next() % 156)));
+        for (uint32_t c : pairs) q.AddRun(c, 400);
+        ASSERT_TRUE(q.photo_like());
+        q.Build(256);
+    };
+    gif::Quantizer unhinted, hinted;
+    const giftest::Rng start = rng;
+    build(unhinted);
+    rng = start;
+    build(hinted);
+    ASSERT_EQ(unhinted.palette(), hinted.palette());
+    const int entries = int(hinted.palette().size());
+    const gif::Quantizer::PhotoLookup lookup(hinted);
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const uint32_t c = queries[i];
+        const int hint = int(i % size_t(entries + 1)) - 1;
+        const gif::Quantizer::PhotoLookup::Mapped mapped = lookup.Map(c, hint);
+        ASSERT_EQ(mapped.distance, hinted.Distance(c, mapped.index)) << std::hex << "colour " << c;
+        EXPECT_EQ(mapped.distance, NearestDistance(hinted, c)) << std::hex << "colour " << c;
+        EXPECT_EQ(mapped.index, unhinted.Map(c)) << std::hex << "colour " << c << std::dec << " hint " << hint;
+    }
+}
+
 }  // namespace
 
 // The nearest-colour search weighs entries four or eight at a time, as the
