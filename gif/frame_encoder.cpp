@@ -262,14 +262,15 @@ bool FrameEncoder::EncodeExact(const uint32_t* before, const uint32_t* after, in
 // stretches are noted as spans for MapRow, which then reads neither `b` nor
 // a pixel past a run's first.
 template <bool kAnySame>
-uint32_t* FrameEncoder::CountRow(const uint32_t* a, const uint32_t* b, int width, uint32_t* span, bool& saw_same) {
+uint32_t* FrameEncoder::CountRow(const uint32_t* a, const uint32_t* b, int width, uint32_t* span, size_t& unchanged) {
     int x = 0;
     while (x < width) {
         const uint32_t c = a[x];
         if (kAnySame && c == b[x]) {
+            const int from = x;
             x = SkipSame(a, b, x + 1, width);
             *span++ = uint32_t(x) << 1 | kUnchanged;
-            saw_same = true;
+            unchanged += size_t(x - from);
             continue;
         }
         int end = x + 1;
@@ -281,16 +282,36 @@ uint32_t* FrameEncoder::CountRow(const uint32_t* a, const uint32_t* b, int width
     return span;
 }
 
+namespace {
+
+// The end of the run of `color` (opaque, 0xFF alpha) from x on, before
+// `end`: pixels of its RGB whatever their alpha. Two pixels per step.
+int RunEnd(const uint32_t* a, int x, int end, uint32_t color) {
+    const uint64_t mask = 0x00FFFFFF00FFFFFFu;
+    const uint64_t both = (uint64_t(color) << 32 | color) & mask;
+    while (end - x >= 2) {
+        uint64_t two;
+        std::memcpy(&two, a + x, 8);
+        if (((two ^ both) & mask) != 0) break;
+        x += 2;
+    }
+    while (x < end && ((a[x] ^ color) & 0xFFFFFFu) == 0) ++x;
+    return x;
+}
+
+}  // namespace
+
 // Unchanged pixels [x, end) of a row: transparent, or the colour of the
 // run on their left where that is exactly theirs (longer runs, fewer codes).
 // Either way the other, when the palette holds their colour, is their
-// alternate for the LZW coder. Returns the index the next pixel follows.
-int FrameEncoder::KeepRow(const uint32_t* a, int x, int end, uint8_t* out, uint8_t* alt, uint8_t clear, int prev) {
+// alternate for the LZW coder. The run on the left is what `out` holds
+// there: a changed run's index, or `clear`.
+void FrameEncoder::KeepRow(const uint32_t* a, int x, int end, uint8_t* out, uint8_t* alt, uint8_t clear) {
     const std::vector<uint32_t>& palette = quantizer_.palette();
+    int prev = x > 0 && out[x - 1] != clear ? out[x - 1] : -1;
     while (x < end) {
         const uint32_t c = a[x] | 0xFF000000u;
-        int stop = x + 1;
-        while (stop < end && (a[stop] | 0xFF000000u) == c) ++stop;
+        const int stop = RunEnd(a, x + 1, end, c);
         const size_t n = size_t(stop - x);
         if (prev >= 0 && palette[size_t(prev)] == c) {
             std::memset(out + x, prev, n);
@@ -303,7 +324,6 @@ int FrameEncoder::KeepRow(const uint32_t* a, int x, int end, uint8_t* out, uint8
         }
         x = stop;
     }
-    return prev;
 }
 
 namespace {
@@ -335,36 +355,29 @@ template <bool kPhoto>
 const uint32_t* FrameEncoder::MapRow(const uint32_t* a, int width, const uint32_t* span, uint8_t* out, uint8_t* alt,
                                      MapState& map) {
     const Quantizer::PhotoLookup lookup(quantizer_);
-    const uint8_t clear = map.clear;
-    int64_t error = 0, reduced = 0;
-    int prev = -1;
+    int64_t error = 0;
     int last = -1;  // the last colour's index: a likely one for the next (it only saves time)
     int x = 0;
     while (x < width) {
         const uint32_t s = *span++;
         const int end = int(s >> 1);
         if (s & kUnchanged) {
-            prev = KeepRow(a, x, end, out, alt, clear, prev);
+            KeepRow(a, x, end, out, alt, map.clear);
             x = end;
             continue;
         }
         const uint32_t c = a[x];
-        int idx;
         if (kPhoto) {
             const Quantizer::PhotoLookup::Mapped mapped = lookup.Map(c, last);
-            idx = mapped.index;
+            last = mapped.index;
             error += int64_t(mapped.distance) * (end - x);
-            reduced += end - x;
         } else {
-            idx = quantizer_.Map(c, last);
+            last = quantizer_.Map(c, last);
         }
-        last = idx;
-        FillRun(out, alt, x, end - x, width, uint8_t(idx));
-        prev = idx;
+        FillRun(out, alt, x, end - x, width, uint8_t(last));
         x = end;
     }
     map.error += error;
-    map.reduced += reduced;
     return span;
 }
 
@@ -378,16 +391,16 @@ void FrameEncoder::Quantize(const uint32_t* before, const uint32_t* after, int s
     quantizer_.Clear();
     if (spans_.size() < image.indices.size()) spans_.resize(image.indices.size());
     uint32_t* span = spans_.data();
-    bool saw_same = false;
+    size_t unchanged = 0;
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
         const size_t at = size_t(y) * stride + rect.left;
         if (any_same) {
-            span = CountRow<true>(after + at, before + at, rect.width, span, saw_same);
+            span = CountRow<true>(after + at, before + at, rect.width, span, unchanged);
         } else {
-            span = CountRow<false>(after + at, before + at, rect.width, span, saw_same);
+            span = CountRow<false>(after + at, before + at, rect.width, span, unchanged);
         }
     }
-    any_same = saw_same;
+    any_same = unchanged > 0;
     image.any_same = any_same;
     // Photo-like areas take the palette size of the quality setting; drawn
     // content (fewer distinct colours) keeps all 256 entries.
@@ -396,6 +409,7 @@ void FrameEncoder::Quantize(const uint32_t* before, const uint32_t* after, int s
     image.palette = quantizer_.Build(any_same ? colors - 1 : colors);
     MapState map;
     map.clear = uint8_t(image.palette.size());
+    map.reduced = int64_t(image.indices.size() - unchanged);
     const uint32_t* row_spans = spans_.data();
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
         const uint32_t* a = after + size_t(y) * stride + rect.left;

@@ -89,17 +89,19 @@ private:
     // Reduce, row by row: colours into the quantizer, then indices out
     // (with the error of photo-like images, for lossy coding).
     struct MapState {
-        uint8_t clear = 0;     // index of unchanged pixels
-        int64_t error = 0, reduced = 0;
+        uint8_t clear = 0;  // index of unchanged pixels
+        int64_t error = 0;
+        int64_t reduced = 0;  // changed pixels
     };
     // Both write or read a row's spans from `span` on and return where the
-    // next row's begin.
+    // next row's begin. CountRow adds the row's unchanged pixels to
+    // `unchanged`.
     template <bool kAnySame>
-    uint32_t* CountRow(const uint32_t* a, const uint32_t* b, int width, uint32_t* span, bool& saw_same);
+    uint32_t* CountRow(const uint32_t* a, const uint32_t* b, int width, uint32_t* span, size_t& unchanged);
     template <bool kPhoto>
     const uint32_t* MapRow(const uint32_t* a, int width, const uint32_t* span, uint8_t* out, uint8_t* alt,
                            MapState& map);
-    int KeepRow(const uint32_t* a, int x, int end, uint8_t* out, uint8_t* alt, uint8_t clear, int prev);
+    void KeepRow(const uint32_t* a, int x, int end, uint8_t* out, uint8_t* alt, uint8_t clear);
     // The rows CountRow went through, as spans: end << 1, plus kUnchanged
     // for unchanged pixels; else a run of one colour. At most one per pixel.
     static constexpr uint32_t kUnchanged = 1;

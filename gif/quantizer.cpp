@@ -123,6 +123,10 @@ Quantizer::Quantizer() {
             const uint32_t top = v >> 6;  // folded over bits 12..17, a channel's pair each
             slot_part_[channel][v] = spread ^ (top << (12 + 2 * channel));
         }
+    for (uint32_t v = 0; v < 256; ++v) {
+        cell_part_[0][v] = (v >> 2) << 12;
+        cell_part_[1][v] = (v >> 2) << 6;
+    }
 }
 
 void Quantizer::LimitSearchLanes(int lanes) { search_lanes.store(lanes, std::memory_order_relaxed); }

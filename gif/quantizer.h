@@ -21,8 +21,7 @@ public:
     void Add(uint32_t color) { AddRun(color, 1); }
     // Adds `count` (at least 1) pixels of one colour: what `count` calls of Add do.
     void AddRun(uint32_t color, uint32_t count) {
-        color |= 0xFF000000u;
-        if (!exact_overflow_) AddExact(color, count);
+        if (!exact_overflow_) AddExact(color | 0xFF000000u, count);
         AddBin(color, count);
     }
     // Up to max_colors opaque colours (0xFFRRGGBB) for what was added.
@@ -118,17 +117,17 @@ private:
     void AddExact(uint32_t color, uint32_t count);
     // Histogram cell: 6 bits per channel.
     static constexpr int kCellCount = 1 << 18;
-    static uint32_t CellKey(uint32_t color) {
-        return ((color >> 6) & 0x3F000u) | ((color >> 4) & 0xFC0u) | ((color >> 2) & 0x3Fu);
-    }
+    // The cell's key is (r >> 2) << 12 | (g >> 2) << 6 | b >> 2, the shares
+    // of red and green from a table: the channels are at hand for the sums.
     void AddBin(uint32_t color, uint32_t count) {
-        const uint32_t key = CellKey(color);
+        const uint32_t r = (color >> 16) & 255, g = (color >> 8) & 255, b = color & 255;
+        const uint32_t key = cell_part_[0][r] | cell_part_[1][g] | b >> 2;
         Bin& bin = bins_[key];
         if (bin.count == 0) used_.push_back(key);
         bin.count += count;
-        bin.r += uint64_t((color >> 16) & 255) * count;
-        bin.g += uint64_t((color >> 8) & 255) * count;
-        bin.b += uint64_t(color & 255) * count;
+        bin.r += uint64_t(r) * count;
+        bin.g += uint64_t(g) * count;
+        bin.b += uint64_t(b) * count;
     }
     struct Entry {
         int r, g, b, index;
@@ -170,6 +169,7 @@ private:
     std::vector<uint32_t> palette_;
     std::vector<uint64_t> cache_;
     uint32_t slot_part_[3][256];  // each channel's share of CacheSet
+    uint32_t cell_part_[2][256];  // red's and green's share of a histogram cell's key
 };
 
 }  // namespace gif
