@@ -36,6 +36,7 @@ std::atomic<int> search_lanes{8};
 struct Item {
     float c[3];
     float weight;
+    uint32_t cell;  // histogram cell key, for photo-like images
 };
 
 struct Box {
@@ -139,6 +140,7 @@ void Quantizer::Clear() {
         exact_counts_.assign(kExactSlots, 0);
         exact_index_.assign(kExactSlots, -1);
         built_cells_.assign(kCellCount, 0);
+        built_keys_.reserve(kCellCount);
         bins_.assign(kCellCount, Bin{0, 0, 0, 0});
         cache_.resize(size_t(1) << kCacheBits);
         ClearCache();
@@ -181,22 +183,22 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
     }
     built_photo_ = exact_overflow_;
     built_max_ = max_colors;
-    std::fill(built_cells_.begin(), built_cells_.end(), uint8_t(0));
-    for (uint32_t key : used_) built_cells_[key] = 1;
+    for (uint32_t key : built_keys_) built_cells_[key] = 0;
+    built_keys_.clear();
     std::vector<Item> items;
     if (!exact_overflow_) {
         items.reserve(exact_used_.size());
         for (uint32_t slot : exact_used_) {
             const uint32_t c = exact_keys_[slot];
             items.push_back(Item{{float((c >> 16) & 255), float((c >> 8) & 255), float(c & 255)},
-                                 float(exact_counts_[slot])});
+                                 float(exact_counts_[slot]), 0});
         }
     } else {
         items.reserve(used_.size());
         for (uint32_t key : used_) {
             const Bin& bin = bins_[key];
             const float n = float(bin.count);
-            items.push_back(Item{{bin.r / n, bin.g / n, bin.b / n}, n});
+            items.push_back(Item{{bin.r / n, bin.g / n, bin.b / n}, n, key});
         }
     }
 
@@ -233,14 +235,18 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
         for (int k = 0; k < 3; ++k) centre[j * 3 + k] = float(s[k] / n);
     }
 
+    // Each item's entry: its box's, then the one k-means found for it.
+    std::vector<int16_t> owner(items.size(), -1);
+    for (size_t j = 0; j < boxes.size(); ++j)
+        for (int i = boxes[j].begin; i < boxes[j].end; ++i) owner[size_t(i)] = int16_t(j);
     // A k-means round moves each colour to the mean of the colours
     // nearest to it; median cut alone leaves boxes with skewed contents.
     if (int(items.size()) > max_colors) {
         const size_t k_count = boxes.size();
         std::vector<double> acc(k_count * 4);
-        // Each item's entry in the round before: the likely answer in this
-        // one (a hint only saves time), and whether anything moved.
-        std::vector<int16_t> owner(items.size(), -1);
+        // Each item's entry in the round before (its box's before the
+        // first): the likely answer in this one (a hint only saves time),
+        // and whether anything moved.
         bool moved = true;
         for (int round = 0; round < kRefineRounds && moved; ++round) {
             palette_.clear();
@@ -250,15 +256,12 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
             }
             Sort();
             std::fill(acc.begin(), acc.end(), 0.0);
-            int last = -1;  // items come in the order their cells were met: neighbours are alike
             moved = false;
             for (size_t i = 0; i < items.size(); ++i) {
                 const Item& it = items[i];
-                const int hint = owner[i] >= 0 ? owner[i] : last;
                 const int nearest =
-                    Nearest(int(it.c[0] + 0.5f), int(it.c[1] + 0.5f), int(it.c[2] + 0.5f), hint).index;
-                last = nearest;
-                moved |= owner[i] != nearest;
+                    Nearest(int(it.c[0] + 0.5f), int(it.c[1] + 0.5f), int(it.c[2] + 0.5f), owner[i]).index;
+                moved |= round == 0 || owner[i] != nearest;
                 owner[i] = int16_t(nearest);
                 const size_t best = size_t(nearest);
                 acc[best * 4] += it.weight;
@@ -276,6 +279,12 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
         palette_.push_back(0xFF000000u | (ch(0) << 16) | (ch(1) << 8) | ch(2));
     }
     Sort();
+    if (exact_overflow_) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            built_cells_[items[i].cell] = uint16_t(owner[i] + 1);
+            built_keys_.push_back(items[i].cell);
+        }
+    }
     ClearCache();
     for (uint32_t slot : exact_used_) exact_index_[slot] = -1;
     return palette_;
@@ -517,6 +526,12 @@ void Quantizer::ClearCache() {
 }
 
 uint64_t Quantizer::MapNew(uint32_t rgb, int hint) {
+    // The entry of the colour's cell is a likelier answer than the colour
+    // before's (cells are 4 levels wide).
+    if (built_photo_) {
+        const int cell_entry = built_cells_[CellKey(rgb)] - 1;
+        if (cell_entry >= 0) hint = cell_entry;
+    }
     const Found found = Nearest(int((rgb >> 16) & 255), int((rgb >> 8) & 255), int(rgb & 255), hint);
     const uint64_t entry = uint64_t(uint32_t(found.distance)) << 32 | rgb << 8 | uint32_t(found.index);
     uint64_t* set = &cache_[CacheSet(rgb)];

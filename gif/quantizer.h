@@ -121,7 +121,7 @@ private:
     // of red and green from a table: the channels are at hand for the sums.
     void AddBin(uint32_t color, uint32_t count) {
         const uint32_t r = (color >> 16) & 255, g = (color >> 8) & 255, b = color & 255;
-        const uint32_t key = cell_part_[0][r] | cell_part_[1][g] | b >> 2;
+        const uint32_t key = cell_part_[0][r] | cell_part_[1][g] | b >> 2;  // CellKey
         Bin& bin = bins_[key];
         if (bin.count == 0) used_.push_back(key);
         bin.count += count;
@@ -156,11 +156,17 @@ private:
     uint32_t last_color_ = 0;
     uint32_t last_slot_ = 0;
 
-    // Histogram cells the last built palette was made for. Consecutive
-    // frames of a scroll or a drag hold nearly the same colours: when a new
-    // histogram adds next to none, that palette and its nearest-colour
-    // cache are kept instead of built again.
-    std::vector<uint8_t> built_cells_;
+    // Histogram cells the last built palette was made for, each as 1 + the
+    // entry its colours went to in the last k-means round (0: not built
+    // for). Consecutive frames of a scroll or a drag hold nearly the same
+    // colours: when a new histogram adds next to none, that palette and its
+    // nearest-colour cache are kept instead of built again. The entry is
+    // where the search for a colour of the cell starts (see MapNew).
+    std::vector<uint16_t> built_cells_;
+    std::vector<uint32_t> built_keys_;  // the cells marked in built_cells_
+    uint32_t CellKey(uint32_t rgb) const {
+        return cell_part_[0][(rgb >> 16) & 255] | cell_part_[1][(rgb >> 8) & 255] | (rgb & 255) >> 2;
+    }
     int built_max_ = 0;
     bool built_photo_ = false;
 
