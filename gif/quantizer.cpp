@@ -33,6 +33,13 @@ constexpr int kRefineRounds = 8;
 // Entries per step the nearest-colour search may weigh at most.
 std::atomic<int> search_lanes{8};
 
+#if TOVRIK_NEAREST_AVX2
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 struct Item {
     float c[3];
     float weight;
@@ -335,6 +342,13 @@ void Quantizer::Sort() {
         lanes_rg_[lane + 1] = int16_t(real ? sorted_[size_t(at)].g : -480);
         lanes_b_[lane] = int16_t(real ? sorted_[size_t(at)].b : 0);
     }
+    search_.rg = &lanes_rg_[size_t(2 * kLanePad)];
+    search_.b = &lanes_b_[size_t(2 * kLanePad)];
+    search_.start = start_;
+    search_.n = n;
+#if TOVRIK_NEAREST_AVX2
+    search_.by8 = search_lanes.load(std::memory_order_relaxed) >= 8 && HasAvx2();
+#endif
 }
 
 // The nearest entry; of equally near ones, the first met when walking
@@ -370,7 +384,7 @@ Quantizer::Found Quantizer::Nearest(int r, int g, int b, int hint) const {
         if (s > 0) best = std::min(best, key(s - 1));
     }
 #if defined(__SSE2__)
-    best = SearchWindow(r, g, b, best);
+    best = search_.by8 ? ScanBy8(search_, r, g, b, best) : ScanBy4(search_, r, g, b, best);
 #else
     best = SearchWalk(r, g, b, best);
 #endif
@@ -402,28 +416,37 @@ uint32_t Quantizer::SearchWalk(int r, int g, int b, uint32_t best) const {
 #if defined(__SSE2__)
 namespace {
 
-// The entries [lo, hi) of a window (blocks may run past hi into real
-// entries or the padding) weighed against one colour: the smallest key.
+// The entries whose green alone is within `best` of g (kWg * dg * dg up
+// to its distance), as places [lo, hi); blocks may run past hi into real
+// entries or the padding.
 struct Window {
-    const int16_t* rg;  // lanes of place 0
-    const int16_t* b;
-    int lo, hi, start;  // start: the place of the nearest green, for ranks
-    int r, g, blue;
-    uint32_t best;
+    int lo, hi;
 };
 
-uint32_t ScanBy4(const Window& w) {
-    const __m128i query_rg = _mm_set1_epi32(int((uint32_t(w.g) << 16) | uint32_t(w.r)));
-    const __m128i query_b = _mm_set1_epi32(w.blue);
+inline Window WindowOf(const int* start, int n, int g, uint32_t best) {
+    const int bound = int(best >> Quantizer::kRankBits);
+    int reach = int(_mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(float(bound) * (1.0f / kWg)))));
+    while (kWg * (reach + 1) * (reach + 1) <= bound) ++reach;
+    while (reach > 0 && kWg * reach * reach > bound) --reach;
+    return Window{start[std::max(g - reach, 0)], g + reach + 1 <= 255 ? start[g + reach + 1] : n};
+}
+
+}  // namespace
+
+uint32_t Quantizer::ScanBy4(const SearchLanes& lanes, int r, int g, int blue, uint32_t best) {
+    const Window w = WindowOf(lanes.start, lanes.n, g, best);
+    const __m128i query_rg = _mm_set1_epi32(int((uint32_t(g) << 16) | uint32_t(r)));
+    const __m128i query_b = _mm_set1_epi32(blue);
     const __m128i weight_rg = _mm_set1_epi32(int((uint32_t(kWg) << 16) | uint32_t(kWr)));
     const __m128i weight_b = _mm_set1_epi32(kWb);
-    const __m128i start = _mm_set1_epi32(w.start);
+    const __m128i start = _mm_set1_epi32(lanes.start[g]);
     const __m128i step = _mm_set1_epi32(4);
     __m128i at = _mm_setr_epi32(w.lo, w.lo + 1, w.lo + 2, w.lo + 3);
-    __m128i keys = _mm_set1_epi32(int(w.best));  // below 2^30: compared as signed
+    __m128i keys = _mm_set1_epi32(int(best));  // below 2^30: compared as signed
     for (int block = w.lo; block < w.hi; block += 4) {
-        const __m128i drg = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w.rg + 2 * block)), query_rg);
-        const __m128i db = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w.b + 2 * block)), query_b);
+        const __m128i drg =
+            _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.rg + 2 * block)), query_rg);
+        const __m128i db = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.b + 2 * block)), query_b);
         // kWr dr^2 + kWg dg^2 and kWb db^2 per entry, in 32 bits.
         const __m128i d = _mm_add_epi32(_mm_madd_epi16(drg, _mm_mullo_epi16(drg, weight_rg)),
                                         _mm_madd_epi16(db, _mm_mullo_epi16(db, weight_b)));
@@ -434,26 +457,32 @@ uint32_t ScanBy4(const Window& w) {
         keys = _mm_or_si128(_mm_and_si128(lower, k), _mm_andnot_si128(lower, keys));
         at = _mm_add_epi32(at, step);
     }
-    alignas(16) uint32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), keys);
-    return std::min(std::min(lanes[0], lanes[1]), std::min(lanes[2], lanes[3]));
+    alignas(16) uint32_t lanes4[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes4), keys);
+    return std::min(std::min(lanes4[0], lanes4[1]), std::min(lanes4[2], lanes4[3]));
 }
 
 #if TOVRIK_NEAREST_AVX2
+namespace {
+
 __attribute__((target("avx2"))) inline __m256i All(uint32_t v) { return _mm256_set1_epi32(int(v)); }
 
+}  // namespace
+
 // The same, eight entries at a time.
-__attribute__((target("avx2"))) uint32_t ScanBy8(const Window& w) {
-    const __m256i query_rg = All(uint32_t(w.g) << 16 | uint32_t(w.r)), query_b = All(uint32_t(w.blue));
+__attribute__((target("avx2"))) uint32_t Quantizer::ScanBy8(const SearchLanes& lanes, int r, int g, int blue,
+                                                            uint32_t best) {
+    const Window w = WindowOf(lanes.start, lanes.n, g, best);
+    const __m256i query_rg = All(uint32_t(g) << 16 | uint32_t(r)), query_b = All(uint32_t(blue));
     const __m256i weight_rg = All(uint32_t(kWg) << 16 | uint32_t(kWr)), weight_b = All(uint32_t(kWb));
-    const __m256i start = All(uint32_t(w.start)), step = All(8);
+    const __m256i start = All(uint32_t(lanes.start[g])), step = All(8);
     __m256i at = _mm256_add_epi32(_mm256_set1_epi32(w.lo), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    __m256i keys = _mm256_set1_epi32(int(w.best));
+    __m256i keys = _mm256_set1_epi32(int(best));
     for (int block = w.lo; block < w.hi; block += 8) {
         const __m256i drg =
-            _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.rg + 2 * block)), query_rg);
+            _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.rg + 2 * block)), query_rg);
         const __m256i db =
-            _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.b + 2 * block)), query_b);
+            _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.b + 2 * block)), query_b);
         const __m256i d = _mm256_add_epi32(_mm256_madd_epi16(drg, _mm256_mullo_epi16(drg, weight_rg)),
                                            _mm256_madd_epi16(db, _mm256_mullo_epi16(db, weight_b)));
         const __m256i t = _mm256_sub_epi32(at, start);
@@ -466,38 +495,7 @@ __attribute__((target("avx2"))) uint32_t ScanBy8(const Window& w) {
     m = _mm_min_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
     return uint32_t(_mm_cvtsi128_si32(m));
 }
-
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
-
-}  // namespace
-
-// Every entry whose green alone is within the best so far, several at a time.
-uint32_t Quantizer::SearchWindow(int r, int g, int b, uint32_t best) const {
-    const int n = int(sorted_.size());
-    const int s = start_[g];
-    // Entries whose green is more than `reach` from g are farther than the
-    // best so far by green alone (kWg * dg * dg > its distance).
-    const int bound = int(best >> kRankBits);
-    int reach = int(std::sqrt(double(bound) / kWg));
-    while (kWg * (reach + 1) * (reach + 1) <= bound) ++reach;
-    while (reach > 0 && kWg * reach * reach > bound) --reach;
-    Window window;
-    window.rg = &lanes_rg_[size_t(2 * kLanePad)];
-    window.b = &lanes_b_[size_t(2 * kLanePad)];
-    window.lo = start_[std::max(g - reach, 0)];
-    window.hi = g + reach + 1 <= 255 ? start_[g + reach + 1] : n;
-    window.start = s;
-    window.r = r, window.g = g, window.blue = b;
-    window.best = best;
-#if TOVRIK_NEAREST_AVX2
-    if (search_lanes.load(std::memory_order_relaxed) >= 8 && HasAvx2()) return ScanBy8(window);
-#endif
-    return ScanBy4(window);
-}
 #endif
 
 uint32_t Quantizer::ExactSlot(uint32_t key) const {

@@ -87,8 +87,19 @@ private:
     Found Nearest(int r, int g, int b, int hint) const;
     // Nearest's search from a best key so far, in two ways of one result.
     uint32_t SearchWalk(int r, int g, int b, uint32_t best) const;
-    uint32_t SearchWindow(int r, int g, int b, uint32_t best) const;
     static constexpr int kLanePad = 8;  // a block of eight may run seven past the last entry
+    // What the vector searches read (set by Sort): they weigh every entry
+    // whose green alone is within the best so far, four or eight at a time.
+    struct SearchLanes {
+        const int16_t* rg;   // (r, g) of sorted entry 0, then the next...
+        const int16_t* b;    // (b, 0) likewise
+        const int* start;    // start_
+        int n;               // entries
+        bool by8;
+    };
+    SearchLanes search_{};
+    static uint32_t ScanBy4(const SearchLanes& lanes, int r, int g, int b, uint32_t best);
+    static uint32_t ScanBy8(const SearchLanes& lanes, int r, int g, int b, uint32_t best);
     // Nearest-colour cache of exact colours, each as distance << 32 | RGB
     // << 8 | index (the lossy coder's error measure needs the distance of
     // every pixel to its entry), in sets of two: a colour may sit in either
