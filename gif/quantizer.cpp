@@ -11,7 +11,7 @@
 #endif
 // Eight entries at a time where the processor can (Linux builds: GCC
 // for Windows does not align the stack for 32-byte vectors).
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32) && defined(__SSE2__)
 #include <immintrin.h>
 #define TOVRIK_NEAREST_AVX2 1
 #endif
@@ -346,9 +346,27 @@ void Quantizer::Sort() {
     search_.b = &lanes_b_[size_t(2 * kLanePad)];
     search_.start = start_;
     search_.n = n;
+    search_.lanes = 1;
+#if defined(__SSE2__)
+    const int most = search_lanes.load(std::memory_order_relaxed);
+    if (most >= 4) search_.lanes = 4;
 #if TOVRIK_NEAREST_AVX2
-    search_.by8 = search_lanes.load(std::memory_order_relaxed) >= 8 && HasAvx2();
+    if (most >= 8 && HasAvx2()) search_.lanes = 8;
 #endif
+#endif
+    if (search_.lanes == 1) {
+        by_sum_.clear();
+        for (int at = 0; at < n; ++at) {
+            const Entry& e = sorted_[size_t(at)];
+            by_sum_.push_back(SumEntry{e.r, e.g, e.b, e.r + e.g + e.b, at});
+        }
+        std::sort(by_sum_.begin(), by_sum_.end(), [](const SumEntry& x, const SumEntry& y) { return x.sum < y.sum; });
+        int at = 0;
+        for (int sum = 0; sum <= 3 * 255; ++sum) {
+            while (at < n && by_sum_[size_t(at)].sum < sum) ++at;
+            sum_start_[sum] = at;
+        }
+    }
 }
 
 // The nearest entry; of equally near ones, the first met when walking
@@ -384,31 +402,45 @@ Quantizer::Found Quantizer::Nearest(int r, int g, int b, int hint) const {
         if (s > 0) best = std::min(best, key(s - 1));
     }
 #if defined(__SSE2__)
-    best = search_.by8 ? ScanBy8(search_, r, g, b, best) : ScanBy4(search_, r, g, b, best);
-#else
-    best = SearchWalk(r, g, b, best);
+    if (search_.lanes > 1)
+        best = search_.lanes == 8 ? ScanBy8(search_, r, g, b, best) : ScanBy4(search_, r, g, b, best);
+    else
 #endif
+        best = SearchWalk(r, g, b, best);
     const int rank = int(best & ((1u << kRankBits) - 1));
     return Found{sorted_[size_t((rank & 1) ? s - 1 - rank / 2 : s + rank / 2)].index, int(best >> kRankBits)};
 }
 
-// Walks outward from equal green; a direction ends once green alone puts
-// its next entry, and all beyond it, farther than the best so far.
+// Walks outward from equal r + g + b; a direction ends once that sum alone
+// puts its next entry, and all beyond it, farther than the best so far: by
+// Cauchy-Schwarz, ColorDistance >= (sum difference)^2 * kSumWeight.
 uint32_t Quantizer::SearchWalk(int r, int g, int b, uint32_t best) const {
-    const int n = int(sorted_.size());
-    const int s = start_[g];
-    auto visit = [&](int at, uint32_t rank) {
-        const Entry& e = sorted_[size_t(at)];
-        const int dg = e.g - g;
-        const uint32_t green = uint32_t(kWg * dg * dg);
-        if (green > (best >> kRankBits)) return false;
-        const int dr = e.r - r, db = e.b - b;
-        best = std::min(best, ((uint32_t(kWr * dr * dr + kWb * db * db) + green) << kRankBits) | rank);
+    // kSumWeight = 1 / (1 / kWr + 1 / kWg + 1 / kWb) = kSumNum / kSumDen.
+    constexpr int kSumNum = kWr * kWg * kWb, kSumDen = kWg * kWb + kWr * kWb + kWr * kWg;
+    const SumEntry* entries = by_sum_.data();
+    const int n = int(by_sum_.size());
+    const int sum = r + g + b;
+    const int from = sum_start_[sum];
+    const int s = start_[g];  // ranks count from here, in sorted_
+    int bound = int(best >> kRankBits);
+    // Weighs the entry at `at` unless its sum alone is past the bound: false then.
+    auto visit = [&](int at) {
+        const SumEntry& e = entries[at];
+        const int ds = e.sum - sum;
+        if (kSumNum * ds * ds > kSumDen * bound) return false;
+        const int dr = e.r - r, dg = e.g - g, db = e.b - b;
+        const int d = kWr * dr * dr + kWg * dg * dg + kWb * db * db;
+        const int t = e.place - s;
+        const uint32_t key = uint32_t(d) << kRankBits | uint32_t((2 * t) ^ (t >> 31));
+        if (key < best) {
+            best = key;
+            bound = d;
+        }
         return true;
     };
-    for (int k = 0; s + k < n && visit(s + k, uint32_t(2 * k)); ++k) {
+    for (int at = from; at < n && visit(at); ++at) {
     }
-    for (int k = 0; s - 1 - k >= 0 && visit(s - 1 - k, uint32_t(2 * k + 1)); ++k) {
+    for (int at = from - 1; at >= 0 && visit(at); --at) {
     }
     return best;
 }

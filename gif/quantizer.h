@@ -34,8 +34,9 @@ public:
     // content rather than drawn UI.
     bool photo_like() const { return exact_overflow_; }
     // The widest vector form the nearest-colour search may take, in entries
-    // per step (4 or 8; the default 8 where the processor has it). Every
-    // width picks the same entries, ties included; tests run each.
+    // per step (4 or 8; the default 8 where the processor has it), or 1 for
+    // the walk of builds without vectors. Every width picks the same
+    // entries, ties included; tests run each.
     static void LimitSearchLanes(int lanes);
     // ColorDistance between a colour and a palette entry.
     int Distance(uint32_t color, int index) const { return ColorDistance(color, palette_[size_t(index)]); }
@@ -87,6 +88,15 @@ private:
     Found Nearest(int r, int g, int b, int hint) const;
     // Nearest's search from a best key so far, in two ways of one result.
     uint32_t SearchWalk(int r, int g, int b, uint32_t best) const;
+    // The walk goes through the entries in order of r + g + b, which photo
+    // palettes spread over more levels than green alone (their colours lie
+    // along the grey axis): fewer entries lie within reach of a bound.
+    struct SumEntry {
+        int r, g, b, sum;
+        int place;  // in sorted_, for the rank of ties
+    };
+    std::vector<SumEntry> by_sum_;
+    int sum_start_[3 * 255 + 1] = {};  // first of by_sum_ with sum >= value
     static constexpr int kLanePad = 8;  // a block of eight may run seven past the last entry
     // What the vector searches read (set by Sort): they weigh every entry
     // whose green alone is within the best so far, four or eight at a time.
@@ -95,7 +105,7 @@ private:
         const int16_t* b;    // (b, 0) likewise
         const int* start;    // start_
         int n;               // entries
-        bool by8;
+        int lanes;           // entries per step: 8, 4, or 1 (SearchWalk)
     };
     SearchLanes search_{};
     static uint32_t ScanBy4(const SearchLanes& lanes, int r, int g, int b, uint32_t best);

@@ -243,36 +243,56 @@ TEST(GifQuantizer, PhotoLookupAnswersEveryColourOnItsFirstAskingAlike) {
 }  // namespace
 
 // The nearest-colour search weighs entries four or eight at a time, as the
-// processor allows. Both widths must pick the same entry for every colour,
+// processor allows, or one by one where it has no vectors. Every width
+// must pick the same entry for every colour,
 // also where two entries are equally near (pairs of entries mirrored around
 // the colours asked), and a nearest one.
 TEST(GifQuantizer, EverySearchWidthPicksTheSameEntries) {
-    std::vector<uint32_t> colors, queries;
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> colors, queries;
+    };
+    std::vector<Case> cases(2);
+    Case& pairs = cases[0];
+    pairs.name = "pairs mirrored in red, and random colours";
     giftest::Rng rng(5);
     for (int i = 0; i < 90; ++i) {
         const int r = int(rng.Next() % 200) + 28, g = int(rng.Next() % 256), b = int(rng.Next() % 200) + 28;
         const int d = int(rng.Next() % 27) + 1;
-        colors.push_back(Color(r - d, g, b));
-        colors.push_back(Color(r + d, g, b));
-        queries.push_back(Color(r, g, b));
-        queries.push_back(Color(r, std::max(g - 3, 0), b - 9));
+        pairs.colors.push_back(Color(r - d, g, b));
+        pairs.colors.push_back(Color(r + d, g, b));
+        pairs.queries.push_back(Color(r, g, b));
+        pairs.queries.push_back(Color(r, std::max(g - 3, 0), b - 9));
     }
-    for (int i = 0; i < 60; ++i) colors.push_back(Color(int(rng.Next() % 256), int(rng.Next() % 256), int(rng.Next() % 256)));
-    for (uint32_t c : Queries(6)) queries.push_back(c);
-    std::vector<int> picked[2];
-    for (int width : {0, 1}) {
-        SCOPED_TRACE(width ? "eight at a time where the processor can" : "four at a time");
-        gif::Quantizer::LimitSearchLanes(width ? 8 : 4);
-        gif::Quantizer q;
-        q.Clear();
-        for (uint32_t c : colors) q.Add(c);
-        ASSERT_EQ(q.Build(256).size(), colors.size());
-        for (uint32_t c : queries) {
-            const int index = q.Map(c);
-            EXPECT_EQ(q.Distance(c, index), NearestDistance(q, c)) << std::hex << "colour " << c;
-            picked[width].push_back(index);
+    for (int i = 0; i < 60; ++i)
+        pairs.colors.push_back(Color(int(rng.Next() % 256), int(rng.Next() % 256), int(rng.Next() % 256)));
+    for (uint32_t c : Queries(6)) pairs.queries.push_back(c);
+    // Two entries mirrored along the grey axis around the colour asked, the
+    // lower one nearer in the order of green (it wins the tie): the walk
+    // meets it last, when its sum alone is exactly at the bound.
+    cases[1] = {"a tie on the grey axis",
+                {Color(95, 95, 95), Color(10, 99, 250), Color(250, 101, 10), Color(250, 102, 10),
+                 Color(250, 103, 10), Color(105, 105, 105)},
+                {Color(100, 100, 100)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> picked[3];
+        for (int width : {0, 1, 2}) {
+            const int lanes[] = {1, 4, 8};
+            SCOPED_TRACE(width == 2 ? "eight at a time where the processor can" : width ? "four at a time" : "one by one");
+            gif::Quantizer::LimitSearchLanes(lanes[width]);
+            gif::Quantizer q;
+            q.Clear();
+            for (uint32_t color : c.colors) q.Add(color);
+            ASSERT_EQ(q.Build(256).size(), c.colors.size());
+            for (uint32_t color : c.queries) {
+                const int index = q.Map(color);
+                EXPECT_EQ(q.Distance(color, index), NearestDistance(q, color)) << std::hex << "colour " << color;
+                picked[width].push_back(index);
+            }
         }
+        gif::Quantizer::LimitSearchLanes(8);
+        EXPECT_EQ(picked[0], picked[1]);
+        EXPECT_EQ(picked[1], picked[2]);
     }
-    gif::Quantizer::LimitSearchLanes(8);
-    EXPECT_EQ(picked[0], picked[1]);
 }
