@@ -285,15 +285,15 @@ uint32_t* FrameEncoder::CountRow(const uint32_t* a, const uint32_t* b, int width
 namespace {
 
 // The end of the run of `color` (opaque, 0xFF alpha) from x on, before
-// `end`: pixels of its RGB whatever their alpha. Two pixels per step.
+// `end`: pixels of its RGB whatever their alpha. Four pixels per step.
 int RunEnd(const uint32_t* a, int x, int end, uint32_t color) {
     const uint64_t mask = 0x00FFFFFF00FFFFFFu;
     const uint64_t both = (uint64_t(color) << 32 | color) & mask;
-    while (end - x >= 2) {
-        uint64_t two;
-        std::memcpy(&two, a + x, 8);
-        if (((two ^ both) & mask) != 0) break;
-        x += 2;
+    while (end - x >= 4) {
+        uint64_t two[2];
+        std::memcpy(two, a + x, 16);
+        if ((((two[0] ^ both) | (two[1] ^ both)) & mask) != 0) break;
+        x += 4;
     }
     while (x < end && ((a[x] ^ color) & 0xFFFFFFu) == 0) ++x;
     return x;
