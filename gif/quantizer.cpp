@@ -548,11 +548,10 @@ uint8_t Quantizer::MapExact(uint32_t color, int hint) {
 }
 
 void Quantizer::ClearCache() {
-    // Black everywhere but in black's own set, which holds 0x000002 (its
-    // second-lowest blue bit moves it to another set).
+    // Black everywhere but in black's own slot, which holds 0x000001 (its
+    // lowest blue bit moves it to another slot).
     std::fill(cache_.begin(), cache_.end(), uint64_t(0));
-    const uint32_t black = CacheSet(0);
-    cache_[black] = cache_[black + 1] = uint64_t(0x000002u) << 8;
+    cache_[CacheSlot(0)] = uint64_t(0x000001u) << 8;
 }
 
 uint64_t Quantizer::MapNew(uint32_t rgb, int hint) {
@@ -564,9 +563,7 @@ uint64_t Quantizer::MapNew(uint32_t rgb, int hint) {
     }
     const Found found = Nearest(int((rgb >> 16) & 255), int((rgb >> 8) & 255), int(rgb & 255), hint);
     const uint64_t entry = uint64_t(uint32_t(found.distance)) << 32 | rgb << 8 | uint32_t(found.index);
-    uint64_t* set = &cache_[CacheSet(rgb)];
-    set[1] = set[0];
-    set[0] = entry;
+    cache_[CacheSlot(rgb)] = entry;
     return entry;
 }
 

@@ -55,12 +55,8 @@ public:
         explicit PhotoLookup(Quantizer& q) : quantizer_(&q), cache_(q.cache_.data()), slot_part_(q.slot_part_) {}
         Mapped Map(uint32_t color, int hint) const {
             const uint32_t rgb = color & 0xFFFFFFu;
-            const uint64_t* set = cache_ + CacheSet(slot_part_, rgb);
-            uint64_t entry = set[0];
-            if ((uint32_t(entry) >> 8) != rgb) {
-                entry = set[1];
-                if ((uint32_t(entry) >> 8) != rgb) entry = quantizer_->MapNew(rgb, hint);
-            }
+            uint64_t entry = cache_[CacheSlot(slot_part_, rgb)];
+            if ((uint32_t(entry) >> 8) != rgb) entry = quantizer_->MapNew(rgb, hint);
             return Mapped{uint8_t(entry), int(entry >> 32)};
         }
 
@@ -110,24 +106,23 @@ private:
     SearchLanes search_{};
     static uint32_t ScanBy4(const SearchLanes& lanes, int r, int g, int b, uint32_t best);
     static uint32_t ScanBy8(const SearchLanes& lanes, int r, int g, int b, uint32_t best);
-    // Nearest-colour cache of exact colours, each as distance << 32 | RGB
-    // << 8 | index (the lossy coder's error measure needs the distance of
-    // every pixel to its entry), in sets of two: a colour may sit in either
-    // slot of its set, the newer first. An empty slot holds a colour of
-    // another set, so that no lookup takes it for its own (see ClearCache).
+    // Nearest-colour cache of exact colours, one per slot as distance << 32
+    // | RGB << 8 | index: the lossy coder's error measure needs the
+    // distance of every pixel to its entry. An empty slot holds a colour of
+    // another slot, so that no lookup takes it for its own (see ClearCache).
     // A cell of nearby colours sharing one answer would put a step into
     // every smooth gradient of a photo.
-    // Sets are laid out so that nearby colours sit in nearby sets: the
+    // Slots are laid out so that nearby colours sit in nearby slots: the
     // low 6 bits of the three channels interleaved, the top 2 bits of each
-    // folded over the high end (the lowest bit, blue's, picks the slot of
-    // the set's two that CacheSet leaves out). Neighbouring pixels of a
-    // photo then look up the same few memory lines instead of one anywhere
-    // in the table.
+    // folded over the high end. Neighbouring pixels of a photo then look
+    // up the same few memory lines instead of one anywhere in the table.
+    // (Sets of two slots, the newer first, missed an eighth less on the
+    // page scroll but took a fifth more time.)
     static constexpr int kCacheBits = 18;
-    static uint32_t CacheSet(const uint32_t (*part)[256], uint32_t rgb) {
-        return (part[0][(rgb >> 16) & 255] ^ part[1][(rgb >> 8) & 255] ^ part[2][rgb & 255]) & ~1u;
+    static uint32_t CacheSlot(const uint32_t (*part)[256], uint32_t rgb) {
+        return part[0][(rgb >> 16) & 255] ^ part[1][(rgb >> 8) & 255] ^ part[2][rgb & 255];
     }
-    uint32_t CacheSet(uint32_t rgb) const { return CacheSet(slot_part_, rgb); }
+    uint32_t CacheSlot(uint32_t rgb) const { return CacheSlot(slot_part_, rgb); }
     void ClearCache();
     // The nearest entry of a colour not in the cache, put there: its cache entry.
     uint64_t MapNew(uint32_t rgb, int hint);
@@ -195,7 +190,7 @@ private:
     std::vector<uint32_t> used_;
     std::vector<uint32_t> palette_;
     std::vector<uint64_t> cache_;
-    uint32_t slot_part_[3][256];  // each channel's share of CacheSet
+    uint32_t slot_part_[3][256];  // each channel's share of CacheSlot
     uint32_t cell_part_[2][256];  // red's and green's share of a histogram cell's key
 };
 
