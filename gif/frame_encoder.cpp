@@ -261,7 +261,7 @@ bool FrameEncoder::EncodeExact(const uint32_t* before, const uint32_t* after, in
 // in `b` are left out (and `saw_same` set). The row's runs and unchanged
 // stretches are noted as spans for MapRow, which then reads neither `b` nor
 // a pixel past a run's first.
-template <bool kAnySame>
+template <bool kAnySame, bool kPhoto>
 uint32_t* FrameEncoder::CountRow(const uint32_t* a, const uint32_t* b, int width, uint32_t* span, size_t& unchanged) {
     int x = 0;
     while (x < width) {
@@ -275,7 +275,11 @@ uint32_t* FrameEncoder::CountRow(const uint32_t* a, const uint32_t* b, int width
         }
         int end = x + 1;
         while (end < width && a[end] == c && !(kAnySame && b[end] == c)) ++end;
-        quantizer_.AddRun(c, uint32_t(end - x));
+        if (kPhoto) {
+            quantizer_.AddPhotoRun(c, uint32_t(end - x));
+        } else {
+            quantizer_.AddRun(c, uint32_t(end - x));
+        }
         *span++ = uint32_t(end) << 1;
         x = end;
     }
@@ -394,10 +398,13 @@ void FrameEncoder::Quantize(const uint32_t* before, const uint32_t* after, int s
     size_t unchanged = 0;
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
         const size_t at = size_t(y) * stride + rect.left;
-        if (any_same) {
-            span = CountRow<true>(after + at, before + at, rect.width, span, unchanged);
+        const uint32_t *a = after + at, *b = before + at;
+        if (quantizer_.photo_like()) {
+            span = any_same ? CountRow<true, true>(a, b, rect.width, span, unchanged)
+                            : CountRow<false, true>(a, b, rect.width, span, unchanged);
         } else {
-            span = CountRow<false>(after + at, before + at, rect.width, span, unchanged);
+            span = any_same ? CountRow<true, false>(a, b, rect.width, span, unchanged)
+                            : CountRow<false, false>(a, b, rect.width, span, unchanged);
         }
     }
     any_same = unchanged > 0;

@@ -95,8 +95,8 @@ private:
     };
     // Both write or read a row's spans from `span` on and return where the
     // next row's begin. CountRow adds the row's unchanged pixels to
-    // `unchanged`.
-    template <bool kAnySame>
+    // `unchanged`; kPhoto: the quantizer was photo-like before the row.
+    template <bool kAnySame, bool kPhoto>
     uint32_t* CountRow(const uint32_t* a, const uint32_t* b, int width, uint32_t* span, size_t& unchanged);
     template <bool kPhoto>
     const uint32_t* MapRow(const uint32_t* a, int width, const uint32_t* span, uint8_t* out, uint8_t* alt,

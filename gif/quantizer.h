@@ -24,6 +24,8 @@ public:
         if (!exact_overflow_) AddExact(color | 0xFF000000u, count);
         AddBin(color, count);
     }
+    // AddRun once photo_like(): exact colours are no longer tracked.
+    void AddPhotoRun(uint32_t color, uint32_t count) { AddBin(color, count); }
     // Up to max_colors opaque colours (0xFFRRGGBB) for what was added.
     const std::vector<uint32_t>& Build(int max_colors);
     const std::vector<uint32_t>& palette() const { return palette_; }
