@@ -147,13 +147,14 @@ void Quantizer::Clear() {
         exact_counts_.assign(kExactSlots, 0);
         exact_index_.assign(kExactSlots, -1);
         built_cells_.assign(kCellCount, 0);
+        used_.resize(kCellCount);
         built_keys_.reserve(kCellCount);
         bins_.assign(kCellCount, Bin{0, 0, 0, 0});
         cache_.resize(size_t(1) << kCacheBits);
         ClearCache();
     }
-    for (uint32_t i : used_) bins_[i] = Bin{0, 0, 0, 0};
-    used_.clear();
+    for (size_t i = 0; i < used_count_; ++i) bins_[used_[i]] = Bin{0, 0, 0, 0};
+    used_count_ = 0;
     for (uint32_t slot : exact_used_) exact_keys_[slot] = 0;
     exact_used_.clear();
     exact_overflow_ = false;
@@ -182,7 +183,8 @@ void Quantizer::AddExact(uint32_t color, uint32_t count) {
 const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
     if (exact_overflow_ && built_photo_ && built_max_ == max_colors) {
         uint64_t total = 0, fresh = 0;
-        for (uint32_t key : used_) {
+        for (size_t i = 0; i < used_count_; ++i) {
+            const uint32_t key = used_[i];
             total += bins_[key].count;
             if (!built_cells_[key]) fresh += bins_[key].count;
         }
@@ -201,8 +203,9 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
                                  float(exact_counts_[slot]), 0});
         }
     } else {
-        items.reserve(used_.size());
-        for (uint32_t key : used_) {
+        items.reserve(used_count_);
+        for (size_t i = 0; i < used_count_; ++i) {
+            const uint32_t key = used_[i];
             const Bin& bin = bins_[key];
             const float n = float(bin.count);
             items.push_back(Item{{bin.r / n, bin.g / n, bin.b / n}, n, key});

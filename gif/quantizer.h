@@ -141,7 +141,7 @@ private:
         const uint32_t r = (color >> 16) & 255, g = (color >> 8) & 255, b = color & 255;
         const uint32_t key = cell_part_[0][r] | cell_part_[1][g] | b >> 2;  // CellKey
         Bin& bin = bins_[key];
-        if (bin.count == 0) used_.push_back(key);
+        if (bin.count == 0) used_[used_count_++] = key;
         bin.count += count;
         bin.r += uint64_t(r) * count;
         bin.g += uint64_t(g) * count;
@@ -189,7 +189,8 @@ private:
     bool built_photo_ = false;
 
     std::vector<Bin> bins_;
-    std::vector<uint32_t> used_;
+    std::vector<uint32_t> used_;  // one per cell; the first used_count_ are the cells added to
+    size_t used_count_ = 0;
     std::vector<uint32_t> palette_;
     std::vector<uint64_t> cache_;
     uint32_t slot_part_[3][256];  // each channel's share of CacheSlot
