@@ -258,9 +258,9 @@ bool FrameEncoder::EncodeExact(const uint32_t* before, const uint32_t* after, in
 
 // Screens repeat a colour along a row (backgrounds, text strokes), so
 // pixels go to the quantizer a run at a time. With kAnySame, pixels equal
-// in `b` are left out (and `saw_same` set). The row's runs and unchanged
-// stretches are noted as spans for MapRow, which then reads neither `b` nor
-// a pixel past a run's first.
+// in `b` are left out (and counted in `unchanged`). The row's runs and
+// unchanged stretches are noted as spans for MapRow, which then reads
+// neither `b` nor a pixel past a run's first.
 template <bool kAnySame, bool kPhoto>
 uint32_t* FrameEncoder::CountRow(const uint32_t* a, const uint32_t* b, int width, uint32_t* span, size_t& unchanged) {
     int x = 0;
@@ -294,9 +294,9 @@ int RunEnd(const uint32_t* a, int x, int end, uint32_t color) {
     const uint64_t mask = 0x00FFFFFF00FFFFFFu;
     const uint64_t both = (uint64_t(color) << 32 | color) & mask;
     while (end - x >= 4) {
-        uint64_t two[2];
-        std::memcpy(two, a + x, 16);
-        if ((((two[0] ^ both) | (two[1] ^ both)) & mask) != 0) break;
+        uint64_t four[2];
+        std::memcpy(four, a + x, 16);
+        if ((((four[0] ^ both) | (four[1] ^ both)) & mask) != 0) break;
         x += 4;
     }
     while (x < end && ((a[x] ^ color) & 0xFFFFFFu) == 0) ++x;

@@ -75,8 +75,10 @@ private:
         uint32_t count;
         uint64_t r, g, b;
     };
-    // Palette sorted by green, the heaviest channel: a search starts at the
-    // nearest green and stops once green alone is farther than the best.
+    // Palette sorted by green (ties among equally near entries go by that
+    // order, see Nearest), with what the searches read: the vector search
+    // weighs the entries whose green alone is within the best so far, the
+    // walk goes by r + g + b. Also each entry's nearest other entry.
     void Sort();
     // `hint`: a palette index likely to be the answer, or -1.
     struct Found {
