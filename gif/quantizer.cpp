@@ -331,22 +331,37 @@ void Quantizer::Sort() {
         }
         gap_[e.index] = gap;
     }
-    // Lanes for the vector search: (r, g) and (b, 0) pairs per place, with
-    // room around them so that blocks may run over either end. What lies
-    // there is never chosen: its green alone is farther than any colour
-    // from any entry (kWg * 480^2 > 9 * 255^2), and the distance stays
-    // small enough for a key (kWg * 735^2 + 6 * 255^2 < 2^21).
+    by_sum_.clear();
+    for (int at = 0; at < n; ++at) {
+        const Entry& e = sorted_[size_t(at)];
+        by_sum_.push_back(SumEntry{e.r, e.g, e.b, e.r + e.g + e.b, at});
+    }
+    std::sort(by_sum_.begin(), by_sum_.end(), [](const SumEntry& x, const SumEntry& y) { return x.sum < y.sum; });
+    for (int sum = 0, at = 0; sum <= 3 * 255; ++sum) {
+        while (at < n && by_sum_[size_t(at)].sum < sum) ++at;
+        sum_start_[sum] = at;
+    }
+    // Lanes for the vector search: (r, g) and (b, 0) pairs and places per
+    // entry of by_sum_, with room around them so that blocks may run over
+    // either end. What lies there is never chosen: its green alone is
+    // farther than any colour from any entry (kWg * 480^2 > 9 * 255^2), and
+    // the distance stays small enough for a key (kWg * 735^2 + 6 * 255^2 <
+    // 2^21).
     lanes_rg_.assign(size_t(2 * (n + 2 * kLanePad)), 0);
     lanes_b_.assign(lanes_rg_.size(), 0);
+    lanes_place_.assign(size_t(n + 2 * kLanePad), 0);
     for (int at = -kLanePad; at < n + kLanePad; ++at) {
         const size_t lane = size_t(2 * (at + kLanePad));
         const bool real = at >= 0 && at < n;
-        lanes_rg_[lane] = int16_t(real ? sorted_[size_t(at)].r : 0);
-        lanes_rg_[lane + 1] = int16_t(real ? sorted_[size_t(at)].g : -480);
-        lanes_b_[lane] = int16_t(real ? sorted_[size_t(at)].b : 0);
+        lanes_rg_[lane] = int16_t(real ? by_sum_[size_t(at)].r : 0);
+        lanes_rg_[lane + 1] = int16_t(real ? by_sum_[size_t(at)].g : -480);
+        lanes_b_[lane] = int16_t(real ? by_sum_[size_t(at)].b : 0);
+        lanes_place_[size_t(at + kLanePad)] = real ? by_sum_[size_t(at)].place : 0;
     }
     search_.rg = &lanes_rg_[size_t(2 * kLanePad)];
     search_.b = &lanes_b_[size_t(2 * kLanePad)];
+    search_.place = &lanes_place_[size_t(kLanePad)];
+    search_.sum_start = sum_start_;
     search_.start = start_;
     search_.n = n;
     search_.lanes = 1;
@@ -357,19 +372,6 @@ void Quantizer::Sort() {
     if (most >= 8 && HasAvx2()) search_.lanes = 8;
 #endif
 #endif
-    if (search_.lanes == 1) {
-        by_sum_.clear();
-        for (int at = 0; at < n; ++at) {
-            const Entry& e = sorted_[size_t(at)];
-            by_sum_.push_back(SumEntry{e.r, e.g, e.b, e.r + e.g + e.b, at});
-        }
-        std::sort(by_sum_.begin(), by_sum_.end(), [](const SumEntry& x, const SumEntry& y) { return x.sum < y.sum; });
-        int at = 0;
-        for (int sum = 0; sum <= 3 * 255; ++sum) {
-            while (at < n && by_sum_[size_t(at)].sum < sum) ++at;
-            sum_start_[sum] = at;
-        }
-    }
 }
 
 // The nearest entry; of equally near ones, the first met when walking
@@ -451,32 +453,31 @@ uint32_t Quantizer::SearchWalk(int r, int g, int b, uint32_t best) const {
 #if defined(__SSE2__)
 namespace {
 
-// The entries whose green alone is within `best` of g (kWg * dg * dg up
-// to its distance), as places [lo, hi); blocks may run past hi into real
-// entries or the padding.
+// The entries whose r + g + b alone is within `best` of the colour's (see
+// SearchWalk), as places [lo, hi) of by_sum_; blocks may run past hi into
+// real entries or the padding.
 struct Window {
     int lo, hi;
 };
 
-inline Window WindowOf(const int* start, int n, int g, uint32_t best) {
-    const int bound = int(best >> Quantizer::kRankBits);
-    int reach = int(_mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(float(bound) * (1.0f / kWg)))));
-    while (kWg * (reach + 1) * (reach + 1) <= bound) ++reach;
-    while (reach > 0 && kWg * reach * reach > bound) --reach;
-    return Window{start[std::max(g - reach, 0)], g + reach + 1 <= 255 ? start[g + reach + 1] : n};
+inline Window WindowOf(const int* sum_start, int n, int sum, uint32_t best) {
+    constexpr int kSumNum = kWr * kWg * kWb, kSumDen = kWg * kWb + kWr * kWb + kWr * kWg;
+    const int bound = int(best >> Quantizer::kRankBits) * kSumDen;
+    int reach = int(_mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(float(bound) * (1.0f / kSumNum)))));
+    while (kSumNum * (reach + 1) * (reach + 1) <= bound) ++reach;
+    while (reach > 0 && kSumNum * reach * reach > bound) --reach;
+    return Window{sum_start[std::max(sum - reach, 0)], sum + reach + 1 <= 3 * 255 ? sum_start[sum + reach + 1] : n};
 }
 
 }  // namespace
 
 uint32_t Quantizer::ScanBy4(const SearchLanes& lanes, int r, int g, int blue, uint32_t best) {
-    const Window w = WindowOf(lanes.start, lanes.n, g, best);
+    const Window w = WindowOf(lanes.sum_start, lanes.n, r + g + blue, best);
     const __m128i query_rg = _mm_set1_epi32(int((uint32_t(g) << 16) | uint32_t(r)));
     const __m128i query_b = _mm_set1_epi32(blue);
     const __m128i weight_rg = _mm_set1_epi32(int((uint32_t(kWg) << 16) | uint32_t(kWr)));
     const __m128i weight_b = _mm_set1_epi32(kWb);
     const __m128i start = _mm_set1_epi32(lanes.start[g]);
-    const __m128i step = _mm_set1_epi32(4);
-    __m128i at = _mm_setr_epi32(w.lo, w.lo + 1, w.lo + 2, w.lo + 3);
     __m128i keys = _mm_set1_epi32(int(best));  // below 2^30: compared as signed
     for (int block = w.lo; block < w.hi; block += 4) {
         const __m128i drg =
@@ -485,12 +486,12 @@ uint32_t Quantizer::ScanBy4(const SearchLanes& lanes, int r, int g, int blue, ui
         // kWr dr^2 + kWg dg^2 and kWb db^2 per entry, in 32 bits.
         const __m128i d = _mm_add_epi32(_mm_madd_epi16(drg, _mm_mullo_epi16(drg, weight_rg)),
                                         _mm_madd_epi16(db, _mm_mullo_epi16(db, weight_b)));
-        const __m128i t = _mm_sub_epi32(at, start);
+        const __m128i t =
+            _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.place + block)), start);
         const __m128i rank = _mm_xor_si128(_mm_slli_epi32(t, 1), _mm_srai_epi32(t, 31));
         const __m128i k = _mm_or_si128(_mm_slli_epi32(d, Quantizer::kRankBits), rank);
         const __m128i lower = _mm_cmplt_epi32(k, keys);
         keys = _mm_or_si128(_mm_and_si128(lower, k), _mm_andnot_si128(lower, keys));
-        at = _mm_add_epi32(at, step);
     }
     alignas(16) uint32_t lanes4[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes4), keys);
@@ -507,11 +508,10 @@ __attribute__((target("avx2"))) inline __m256i All(uint32_t v) { return _mm256_s
 // The same, eight entries at a time.
 __attribute__((target("avx2"))) uint32_t Quantizer::ScanBy8(const SearchLanes& lanes, int r, int g, int blue,
                                                             uint32_t best) {
-    const Window w = WindowOf(lanes.start, lanes.n, g, best);
+    const Window w = WindowOf(lanes.sum_start, lanes.n, r + g + blue, best);
     const __m256i query_rg = All(uint32_t(g) << 16 | uint32_t(r)), query_b = All(uint32_t(blue));
     const __m256i weight_rg = All(uint32_t(kWg) << 16 | uint32_t(kWr)), weight_b = All(uint32_t(kWb));
-    const __m256i start = All(uint32_t(lanes.start[g])), step = All(8);
-    __m256i at = _mm256_add_epi32(_mm256_set1_epi32(w.lo), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i start = All(uint32_t(lanes.start[g]));
     __m256i keys = _mm256_set1_epi32(int(best));
     for (int block = w.lo; block < w.hi; block += 8) {
         const __m256i drg =
@@ -520,10 +520,10 @@ __attribute__((target("avx2"))) uint32_t Quantizer::ScanBy8(const SearchLanes& l
             _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.b + 2 * block)), query_b);
         const __m256i d = _mm256_add_epi32(_mm256_madd_epi16(drg, _mm256_mullo_epi16(drg, weight_rg)),
                                            _mm256_madd_epi16(db, _mm256_mullo_epi16(db, weight_b)));
-        const __m256i t = _mm256_sub_epi32(at, start);
+        const __m256i t =
+            _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.place + block)), start);
         const __m256i rank = _mm256_xor_si256(_mm256_slli_epi32(t, 1), _mm256_srai_epi32(t, 31));
         keys = _mm256_min_epi32(keys, _mm256_or_si256(_mm256_slli_epi32(d, Quantizer::kRankBits), rank));
-        at = _mm256_add_epi32(at, step);
     }
     __m128i m = _mm_min_epi32(_mm256_castsi256_si128(keys), _mm256_extracti128_si256(keys, 1));
     m = _mm_min_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));

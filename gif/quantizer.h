@@ -76,9 +76,9 @@ private:
         uint64_t r, g, b;
     };
     // Palette sorted by green (ties among equally near entries go by that
-    // order, see Nearest), with what the searches read: the vector search
-    // weighs the entries whose green alone is within the best so far, the
-    // walk goes by r + g + b. Also each entry's nearest other entry.
+    // order, see Nearest), with what the searches read: both go through
+    // the entries in order of r + g + b. Also each entry's nearest other
+    // entry.
     void Sort();
     // `hint`: a palette index likely to be the answer, or -1.
     struct Found {
@@ -88,9 +88,9 @@ private:
     Found Nearest(int r, int g, int b, int hint) const;
     // Nearest's search from a best key so far, in two ways of one result.
     uint32_t SearchWalk(int r, int g, int b, uint32_t best) const;
-    // The walk goes through the entries in order of r + g + b, which photo
-    // palettes spread over more levels than green alone (their colours lie
-    // along the grey axis): fewer entries lie within reach of a bound.
+    // The searches go through the entries in order of r + g + b, which
+    // photo palettes spread over more levels than green alone (their colours
+    // lie along the grey axis): fewer entries lie within reach of a bound.
     struct SumEntry {
         int r, g, b, sum;
         int place;  // in sorted_, for the rank of ties
@@ -99,13 +99,16 @@ private:
     int sum_start_[3 * 255 + 1] = {};  // first of by_sum_ with sum >= value
     static constexpr int kLanePad = 8;  // a block of eight may run seven past the last entry
     // What the vector searches read (set by Sort): they weigh every entry
-    // whose green alone is within the best so far, four or eight at a time.
+    // whose r + g + b alone is within the best so far (see SearchWalk),
+    // four or eight at a time.
     struct SearchLanes {
-        const int16_t* rg;   // (r, g) of sorted entry 0, then the next...
-        const int16_t* b;    // (b, 0) likewise
-        const int* start;    // start_
-        int n;               // entries
-        int lanes;           // entries per step: 8, 4, or 1 (SearchWalk)
+        const int16_t* rg;      // (r, g) of by_sum_[0], then the next...
+        const int16_t* b;       // (b, 0) likewise
+        const int32_t* place;   // the place in sorted_ likewise, for ranks
+        const int* sum_start;   // sum_start_
+        const int* start;       // start_
+        int n;                  // entries
+        int lanes;              // entries per step: 8, 4, or 1 (SearchWalk)
     };
     SearchLanes search_{};
     static uint32_t ScanBy4(const SearchLanes& lanes, int r, int g, int b, uint32_t best);
@@ -155,6 +158,7 @@ private:
     std::vector<Entry> sorted_;
     uint8_t place_[256] = {};  // palette index -> place in sorted_
     std::vector<int16_t> lanes_rg_, lanes_b_;  // see Sort
+    std::vector<int32_t> lanes_place_;
     int start_[256] = {};  // first sorted entry with green >= value
     // Per palette index, the distance to the nearest other entry (see Nearest).
     int gap_[256] = {};

@@ -251,6 +251,7 @@ TEST(GifQuantizer, EverySearchWidthPicksTheSameEntries) {
     struct Case {
         const char* name;
         std::vector<uint32_t> colors, queries;
+        bool every_hint = false;  // each query asked anew with each entry as the hint
     };
     std::vector<Case> cases(2);
     Case& pairs = cases[0];
@@ -268,12 +269,14 @@ TEST(GifQuantizer, EverySearchWidthPicksTheSameEntries) {
         pairs.colors.push_back(Color(int(rng.Next() % 256), int(rng.Next() % 256), int(rng.Next() % 256)));
     for (uint32_t c : Queries(6)) pairs.queries.push_back(c);
     // Two entries mirrored along the grey axis around the colour asked, the
-    // lower one nearer in the order of green (it wins the tie): the walk
-    // meets it last, when its sum alone is exactly at the bound.
+    // lower one nearer in the order of green (it wins the tie): a search
+    // bounded by the other, the hint, meets it when its sum alone is
+    // exactly at the bound.
     cases[1] = {"a tie on the grey axis",
                 {Color(95, 95, 95), Color(10, 99, 250), Color(250, 101, 10), Color(250, 102, 10),
                  Color(250, 103, 10), Color(105, 105, 105)},
-                {Color(100, 100, 100)}};
+                {Color(100, 100, 100)},
+                true};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<int> picked[3];
@@ -281,14 +284,17 @@ TEST(GifQuantizer, EverySearchWidthPicksTheSameEntries) {
             const int lanes[] = {1, 4, 8};
             SCOPED_TRACE(width == 2 ? "eight at a time where the processor can" : width ? "four at a time" : "one by one");
             gif::Quantizer::LimitSearchLanes(lanes[width]);
-            gif::Quantizer q;
-            q.Clear();
-            for (uint32_t color : c.colors) q.Add(color);
-            ASSERT_EQ(q.Build(256).size(), c.colors.size());
-            for (uint32_t color : c.queries) {
-                const int index = q.Map(color);
-                EXPECT_EQ(q.Distance(color, index), NearestDistance(q, color)) << std::hex << "colour " << color;
-                picked[width].push_back(index);
+            const int hints = c.every_hint ? int(c.colors.size()) : 0;
+            for (int hint = -1; hint < hints; ++hint) {
+                gif::Quantizer q;  // answers are kept: a new one for each hint
+                q.Clear();
+                for (uint32_t color : c.colors) q.Add(color);
+                ASSERT_EQ(q.Build(256).size(), c.colors.size());
+                for (uint32_t color : c.queries) {
+                    const int index = q.Map(color, hint);
+                    EXPECT_EQ(q.Distance(color, index), NearestDistance(q, color)) << std::hex << "colour " << color;
+                    picked[width].push_back(index);
+                }
             }
         }
         gif::Quantizer::LimitSearchLanes(8);
