@@ -46,17 +46,32 @@ constexpr int kSubstituteReach = 4;
 constexpr int kLossyShare = 500;
 constexpr double kLossyFloorPerLevel2 = 1.5;
 
-// Palette entries within `tolerance` of each entry, nearest first.
-void FindSubstitutes(const Quantizer& q, int entries, int tolerance, Substitutes& subs) {
+// Palette entries within `tolerance` of each entry, nearest first. Only
+// entries whose green alone is within it are weighed: they are walked in
+// order of green, outward from each entry.
+void FindSubstitutes(const std::vector<uint32_t>& palette, int entries, int tolerance, Substitutes& subs) {
     for (int p = 0; p < 256; ++p) subs.count[p] = 0;
+    auto green = [&](int p) { return int((palette[size_t(p)] >> 8) & 255); };
+    int by_green[256];
+    for (int p = 0; p < entries; ++p) by_green[p] = p;
+    std::sort(by_green, by_green + entries, [&](int x, int y) { return green(x) < green(y); });
     std::pair<int, int> near[256];
-    for (int p = 0; p < entries; ++p) {
+    for (int at = 0; at < entries; ++at) {
+        const int p = by_green[at];
+        const int g = green(p);
         int n = 0;
-        for (int o = 0; o < entries; ++o) {
-            if (o == p) continue;
-            const int d = q.Distance(q.palette()[size_t(p)], o);
+        auto weigh = [&](int o) {
+            const int dg = green(o) - g;
+            if (kWeightG * dg * dg > tolerance) return false;
+            const int d = ColorDistance(palette[size_t(p)], palette[size_t(o)]);
             if (d <= tolerance) near[n++] = {d, o};
+            return true;
+        };
+        for (int o = at - 1; o >= 0 && weigh(by_green[o]); --o) {
         }
+        for (int o = at + 1; o < entries && weigh(by_green[o]); ++o) {
+        }
+        // Entries of equal distance by index, as the pairs compare.
         const int keep = std::min(n, Substitutes::kMax);
         std::partial_sort(near, near + keep, near + n);
         for (int k = 0; k < keep; ++k) {
@@ -193,13 +208,10 @@ bool FrameEncoder::EncodeExact(const uint32_t* before, const uint32_t* after, in
             }
             all_colors_.Add(a[x]);
         }
-        // Too many colours either way: only whether a pixel stayed matters.
+        // Too many colours either way: the rows left may hold an unchanged
+        // pixel, which Quantize sees as it counts them.
         if (changed_colors_.overflowed() && all_colors_.overflowed()) {
-            for (++y; y < rect.top + rect.height && !any_same; ++y) {
-                a = after + size_t(y) * stride;
-                b = before + size_t(y) * stride;
-                for (int x = rect.left; x < rect.left + rect.width && !any_same; ++x) any_same = a[x] == b[x];
-            }
+            if (y + 1 < rect.top + rect.height) any_same = true;
             break;
         }
     }
@@ -246,37 +258,64 @@ bool FrameEncoder::EncodeExact(const uint32_t* before, const uint32_t* after, in
 
 // Screens repeat a colour along a row (backgrounds, text strokes), so
 // pixels go to the quantizer a run at a time. With kAnySame, pixels equal
-// in `b` are left out. The row's runs and unchanged stretches are noted in
-// spans_ for MapRow, which then reads neither `b` nor a pixel past a run's
-// first.
-template <bool kAnySame>
-void FrameEncoder::CountRow(const uint32_t* a, const uint32_t* b, int width) {
+// in `b` are left out (and counted in `unchanged`). The row's runs and
+// unchanged stretches are noted as spans for MapRow, which then reads
+// neither `b` nor a pixel past a run's first.
+template <bool kAnySame, bool kPhoto>
+uint32_t* FrameEncoder::CountRow(const uint32_t* a, const uint32_t* b, int width, uint32_t* span, size_t& unchanged) {
     int x = 0;
     while (x < width) {
         const uint32_t c = a[x];
         if (kAnySame && c == b[x]) {
+            const int from = x;
             x = SkipSame(a, b, x + 1, width);
-            spans_.push_back(uint32_t(x) << 1 | kUnchanged);
+            *span++ = uint32_t(x) << 1 | kUnchanged;
+            unchanged += size_t(x - from);
             continue;
         }
         int end = x + 1;
         while (end < width && a[end] == c && !(kAnySame && b[end] == c)) ++end;
-        quantizer_.AddRun(c, uint32_t(end - x));
-        spans_.push_back(uint32_t(end) << 1);
+        if (kPhoto) {
+            quantizer_.AddPhotoRun(c, uint32_t(end - x));
+        } else {
+            quantizer_.AddRun(c, uint32_t(end - x));
+        }
+        *span++ = uint32_t(end) << 1;
         x = end;
     }
+    return span;
 }
+
+namespace {
+
+// The end of the run of `color` (opaque, 0xFF alpha) from x on, before
+// `end`: pixels of its RGB whatever their alpha. Four pixels per step.
+int RunEnd(const uint32_t* a, int x, int end, uint32_t color) {
+    const uint64_t mask = 0x00FFFFFF00FFFFFFu;
+    const uint64_t both = (uint64_t(color) << 32 | color) & mask;
+    while (end - x >= 4) {
+        uint64_t four[2];
+        std::memcpy(four, a + x, 16);
+        if ((((four[0] ^ both) | (four[1] ^ both)) & mask) != 0) break;
+        x += 4;
+    }
+    while (x < end && ((a[x] ^ color) & 0xFFFFFFu) == 0) ++x;
+    return x;
+}
+
+}  // namespace
 
 // Unchanged pixels [x, end) of a row: transparent, or the colour of the
 // run on their left where that is exactly theirs (longer runs, fewer codes).
 // Either way the other, when the palette holds their colour, is their
-// alternate for the LZW coder. Returns the index the next pixel follows.
-int FrameEncoder::KeepRow(const uint32_t* a, int x, int end, uint8_t* out, uint8_t* alt, uint8_t clear, int prev) {
+// alternate for the LZW coder. The run on the left is what `out` holds
+// there: a changed run's index, or `clear`.
+void FrameEncoder::KeepRow(const uint32_t* a, int x, int end, uint8_t* out, uint8_t* alt, uint8_t clear) {
     const std::vector<uint32_t>& palette = quantizer_.palette();
+    int prev = x > 0 && out[x - 1] != clear ? out[x - 1] : -1;
     while (x < end) {
         const uint32_t c = a[x] | 0xFF000000u;
-        int stop = x + 1;
-        while (stop < end && (a[stop] | 0xFF000000u) == c) ++stop;
+        const int stop = RunEnd(a, x + 1, end, c);
         const size_t n = size_t(stop - x);
         if (prev >= 0 && palette[size_t(prev)] == c) {
             std::memset(out + x, prev, n);
@@ -289,44 +328,61 @@ int FrameEncoder::KeepRow(const uint32_t* a, int x, int end, uint8_t* out, uint8
         }
         x = stop;
     }
-    return prev;
 }
+
+namespace {
+
+// Indices [x, x + n) of a row of `width` and their alternates: `index`.
+// Short runs take one 8-byte store each, which may run past the run but
+// not past the row: what lies past the run is written later.
+inline void FillRun(uint8_t* out, uint8_t* alt, int x, int n, int width, uint8_t index) {
+    if (n == 1) {
+        out[x] = index;
+        alt[x] = index;
+    } else if (n <= 8 && width - x >= 8) {
+        const uint64_t eight = uint64_t(index) * 0x0101010101010101u;
+        std::memcpy(out + x, &eight, 8);
+        std::memcpy(alt + x, &eight, 8);
+    } else {
+        std::memset(out + x, index, size_t(n));
+        std::memset(alt + x, index, size_t(n));
+    }
+}
+
+}  // namespace
 
 // Pixels of one run get the index of its first pixel: they have its colour
 // and, past the first, the run's own index to their left. `span` walks
-// through the row's spans as CountRow noted them.
-void FrameEncoder::MapRow(const uint32_t* a, int width, const uint32_t*& span, uint8_t* out, uint8_t* alt,
-                          MapState& map) {
-    int64_t error = 0, reduced = 0;
-    int prev = -1;
+// through the row's spans as CountRow noted them. kPhoto: the image is
+// photo-like, and the error of its pixels is summed up for lossy coding.
+template <bool kPhoto>
+const uint32_t* FrameEncoder::MapRow(const uint32_t* a, int width, const uint32_t* span, uint8_t* out, uint8_t* alt,
+                                     MapState& map) {
+    const Quantizer::PhotoLookup lookup(quantizer_);
+    int64_t error = 0;
     int last = -1;  // the last colour's index: a likely one for the next (it only saves time)
     int x = 0;
     while (x < width) {
-        const int end = int(*span >> 1);
-        if (*span++ & kUnchanged) {
-            prev = KeepRow(a, x, end, out, alt, map.clear, prev);
+        const uint32_t s = *span++;
+        const int end = int(s >> 1);
+        if (s & kUnchanged) {
+            KeepRow(a, x, end, out, alt, map.clear);
             x = end;
             continue;
         }
         const uint32_t c = a[x];
-        const int idx = quantizer_.Map(c, last);
-        last = idx;
-        if (end - x == 1) {
-            out[x] = uint8_t(idx);
-            alt[x] = uint8_t(idx);
+        if (kPhoto) {
+            const Quantizer::PhotoLookup::Mapped mapped = lookup.Map(c, last);
+            last = mapped.index;
+            error += int64_t(mapped.distance) * (end - x);
         } else {
-            std::memset(out + x, idx, size_t(end - x));
-            std::memset(alt + x, idx, size_t(end - x));
+            last = quantizer_.Map(c, last);
         }
-        if (map.measure) {
-            error += int64_t(quantizer_.Distance(c, idx)) * (end - x);
-            reduced += end - x;
-        }
-        prev = idx;
+        FillRun(out, alt, x, end - x, width, uint8_t(last));
         x = end;
     }
     map.error += error;
-    map.reduced += reduced;
+    return span;
 }
 
 void FrameEncoder::Quantize(const uint32_t* before, const uint32_t* after, int stride, Rect rect, Rect placed,
@@ -334,36 +390,46 @@ void FrameEncoder::Quantize(const uint32_t* before, const uint32_t* after, int s
     // Unchanged pixels stay transparent so that the colours already shown
     // there do not shift from frame to frame.
     image.placed = placed;
-    image.any_same = any_same;
     image.indices.resize(size_t(rect.width) * size_t(rect.height));
     image.alternates.resize(image.indices.size());
     quantizer_.Clear();
-    spans_.clear();
+    if (spans_.size() < image.indices.size()) spans_.resize(image.indices.size());
+    uint32_t* span = spans_.data();
+    size_t unchanged = 0;
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
         const size_t at = size_t(y) * stride + rect.left;
-        if (any_same) {
-            CountRow<true>(after + at, before + at, rect.width);
+        const uint32_t *a = after + at, *b = before + at;
+        if (quantizer_.photo_like()) {
+            span = any_same ? CountRow<true, true>(a, b, rect.width, span, unchanged)
+                            : CountRow<false, true>(a, b, rect.width, span, unchanged);
         } else {
-            CountRow<false>(after + at, before + at, rect.width);
+            span = any_same ? CountRow<true, false>(a, b, rect.width, span, unchanged)
+                            : CountRow<false, false>(a, b, rect.width, span, unchanged);
         }
     }
+    any_same = unchanged > 0;
+    image.any_same = any_same;
     // Photo-like areas take the palette size of the quality setting; drawn
     // content (fewer distinct colours) keeps all 256 entries.
-    const int colors = quantizer_.photo_like() ? photo_colors_ : 256;
+    const bool photo = quantizer_.photo_like();
+    const int colors = photo ? photo_colors_ : 256;
     image.palette = quantizer_.Build(any_same ? colors - 1 : colors);
     MapState map;
-    map.measure = quantizer_.photo_like();
     map.clear = uint8_t(image.palette.size());
-    const uint32_t* span = spans_.data();
-    for (int y = rect.top; y < rect.top + rect.height; ++y)
-        MapRow(after + size_t(y) * stride + rect.left, rect.width, span,
-               &image.indices[size_t(y - rect.top) * rect.width], &image.alternates[size_t(y - rect.top) * rect.width],
-               map);
-    image.lossy_lzw = quantizer_.photo_like() && lossy_tolerance_ > 0;
+    map.reduced = int64_t(image.indices.size() - unchanged);
+    const uint32_t* row_spans = spans_.data();
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+        const uint32_t* a = after + size_t(y) * stride + rect.left;
+        uint8_t* out = &image.indices[size_t(y - rect.top) * rect.width];
+        uint8_t* alt = &image.alternates[size_t(y - rect.top) * rect.width];
+        row_spans = photo ? MapRow<true>(a, rect.width, row_spans, out, alt, map)
+                          : MapRow<false>(a, rect.width, row_spans, out, alt, map);
+    }
+    image.lossy_lzw = photo && lossy_tolerance_ > 0;
     if (image.lossy_lzw) {
         const int64_t error = map.error, reduced = map.reduced;
         Substitutes& subs = image.substitutes;
-        FindSubstitutes(quantizer_, int(image.palette.size()), lossy_tolerance_ * kSubstituteReach, subs);
+        FindSubstitutes(image.palette, int(image.palette.size()), lossy_tolerance_ * kSubstituteReach, subs);
         subs.pixels = after + size_t(rect.top) * stride + rect.left;
         subs.width = rect.width;
         subs.stride = stride;

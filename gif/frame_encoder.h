@@ -63,7 +63,10 @@ public:
     // and pixels equal in both may be left transparent. Both buffers have
     // rows of `stride` pixels and are addressed with the rect's coordinates.
     // The exact ways first: false, leaving `image` alone, when the area has
-    // too many colours. `any_same` tells whether some pixel is unchanged.
+    // too many colours. `any_same` tells whether some pixel is unchanged;
+    // when false is returned, whether one may be (the scan stops once the
+    // colours overflow: Quantize, which compares every pixel anyway, finds
+    // out).
     // `global` may be null; colours the chosen image adds to it are kept.
     bool EncodeExact(const uint32_t* before, const uint32_t* after, int stride, Rect rect, GlobalPalette* global,
                      EncodedImage& image, bool& any_same);
@@ -71,8 +74,9 @@ public:
     // may run on different threads. Quantize builds the palette (from this
     // encoder's last one when the colours allow) and the indices: images go
     // through one encoder in order. `rect` addresses the buffers, `placed` is
-    // where the image goes on screen (same size). Code needs nothing but the
-    // image.
+    // where the image goes on screen (same size); `any_same` is false when
+    // no pixel is unchanged (EncodeExact's answer). Code needs nothing but
+    // the image.
     void Quantize(const uint32_t* before, const uint32_t* after, int stride, Rect rect, Rect placed, bool any_same,
                   ReducedImage& image);
     static void Code(const ReducedImage& image, LzwWriter& lzw, EncodedImage& out);
@@ -82,18 +86,24 @@ public:
 
 private:
     enum class Keep { All, Changed };
-    // Reduce, row by row: colours into the quantizer, then indices out.
+    // Reduce, row by row: colours into the quantizer, then indices out
+    // (with the error of photo-like images, for lossy coding).
     struct MapState {
-        bool measure = false;  // sum up the error for lossy coding
-        uint8_t clear = 0;     // index of unchanged pixels
-        int64_t error = 0, reduced = 0;
+        uint8_t clear = 0;  // index of unchanged pixels
+        int64_t error = 0;
+        int64_t reduced = 0;  // changed pixels
     };
-    template <bool kAnySame>
-    void CountRow(const uint32_t* a, const uint32_t* b, int width);
-    void MapRow(const uint32_t* a, int width, const uint32_t*& span, uint8_t* out, uint8_t* alt, MapState& map);
-    int KeepRow(const uint32_t* a, int x, int end, uint8_t* out, uint8_t* alt, uint8_t clear, int prev);
+    // Both write or read a row's spans from `span` on and return where the
+    // next row's begin. CountRow adds the row's unchanged pixels to
+    // `unchanged`; kPhoto: the quantizer was photo-like before the row.
+    template <bool kAnySame, bool kPhoto>
+    uint32_t* CountRow(const uint32_t* a, const uint32_t* b, int width, uint32_t* span, size_t& unchanged);
+    template <bool kPhoto>
+    const uint32_t* MapRow(const uint32_t* a, int width, const uint32_t* span, uint8_t* out, uint8_t* alt,
+                           MapState& map);
+    void KeepRow(const uint32_t* a, int x, int end, uint8_t* out, uint8_t* alt, uint8_t clear);
     // The rows CountRow went through, as spans: end << 1, plus kUnchanged
-    // for unchanged pixels; else a run of one colour.
+    // for unchanged pixels; else a run of one colour. At most one per pixel.
     static constexpr uint32_t kUnchanged = 1;
     std::vector<uint32_t> spans_;
     // Fills indices_ from `palette`; with Keep::Changed unchanged pixels get

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <queue>
 
 #if defined(__SSE2__)
@@ -10,7 +11,7 @@
 #endif
 // Eight entries at a time where the processor can (Linux builds: GCC
 // for Windows does not align the stack for 32-byte vectors).
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32) && defined(__SSE2__)
 #include <immintrin.h>
 #define TOVRIK_NEAREST_AVX2 1
 #endif
@@ -32,9 +33,17 @@ constexpr int kRefineRounds = 8;
 // Entries per step the nearest-colour search may weigh at most.
 std::atomic<int> search_lanes{8};
 
+#if TOVRIK_NEAREST_AVX2
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 struct Item {
     float c[3];
     float weight;
+    uint32_t cell;  // histogram cell key, for photo-like images
 };
 
 struct Box {
@@ -122,6 +131,10 @@ Quantizer::Quantizer() {
             const uint32_t top = v >> 6;  // folded over bits 12..17, a channel's pair each
             slot_part_[channel][v] = spread ^ (top << (12 + 2 * channel));
         }
+    for (uint32_t v = 0; v < 256; ++v) {
+        cell_part_[0][v] = (v >> 2) << 12;
+        cell_part_[1][v] = (v >> 2) << 6;
+    }
 }
 
 void Quantizer::LimitSearchLanes(int lanes) { search_lanes.store(lanes, std::memory_order_relaxed); }
@@ -134,11 +147,14 @@ void Quantizer::Clear() {
         exact_counts_.assign(kExactSlots, 0);
         exact_index_.assign(kExactSlots, -1);
         built_cells_.assign(kCellCount, 0);
+        used_.resize(kCellCount);
+        built_keys_.reserve(kCellCount);
         bins_.assign(kCellCount, Bin{0, 0, 0, 0});
-        cache_.assign(size_t(1) << kCacheBits, 0);
+        cache_.resize(size_t(1) << kCacheBits);
+        ClearCache();
     }
-    for (uint32_t i : used_) bins_[i] = Bin{0, 0, 0, 0};
-    used_.clear();
+    for (size_t i = 0; i < used_count_; ++i) bins_[used_[i]] = Bin{0, 0, 0, 0};
+    used_count_ = 0;
     for (uint32_t slot : exact_used_) exact_keys_[slot] = 0;
     exact_used_.clear();
     exact_overflow_ = false;
@@ -167,7 +183,8 @@ void Quantizer::AddExact(uint32_t color, uint32_t count) {
 const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
     if (exact_overflow_ && built_photo_ && built_max_ == max_colors) {
         uint64_t total = 0, fresh = 0;
-        for (uint32_t key : used_) {
+        for (size_t i = 0; i < used_count_; ++i) {
+            const uint32_t key = used_[i];
             total += bins_[key].count;
             if (!built_cells_[key]) fresh += bins_[key].count;
         }
@@ -175,22 +192,23 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
     }
     built_photo_ = exact_overflow_;
     built_max_ = max_colors;
-    std::fill(built_cells_.begin(), built_cells_.end(), uint8_t(0));
-    for (uint32_t key : used_) built_cells_[key] = 1;
+    for (uint32_t key : built_keys_) built_cells_[key] = 0;
+    built_keys_.clear();
     std::vector<Item> items;
     if (!exact_overflow_) {
         items.reserve(exact_used_.size());
         for (uint32_t slot : exact_used_) {
             const uint32_t c = exact_keys_[slot];
             items.push_back(Item{{float((c >> 16) & 255), float((c >> 8) & 255), float(c & 255)},
-                                 float(exact_counts_[slot])});
+                                 float(exact_counts_[slot]), 0});
         }
     } else {
-        items.reserve(used_.size());
-        for (uint32_t key : used_) {
+        items.reserve(used_count_);
+        for (size_t i = 0; i < used_count_; ++i) {
+            const uint32_t key = used_[i];
             const Bin& bin = bins_[key];
             const float n = float(bin.count);
-            items.push_back(Item{{bin.r / n, bin.g / n, bin.b / n}, n});
+            items.push_back(Item{{bin.r / n, bin.g / n, bin.b / n}, n, key});
         }
     }
 
@@ -227,14 +245,18 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
         for (int k = 0; k < 3; ++k) centre[j * 3 + k] = float(s[k] / n);
     }
 
+    // Each item's entry: its box's, then the one k-means found for it.
+    std::vector<int16_t> owner(items.size(), -1);
+    for (size_t j = 0; j < boxes.size(); ++j)
+        for (int i = boxes[j].begin; i < boxes[j].end; ++i) owner[size_t(i)] = int16_t(j);
     // A k-means round moves each colour to the mean of the colours
     // nearest to it; median cut alone leaves boxes with skewed contents.
     if (int(items.size()) > max_colors) {
         const size_t k_count = boxes.size();
         std::vector<double> acc(k_count * 4);
-        // Each item's entry in the round before: the likely answer in this
-        // one (a hint only saves time), and whether anything moved.
-        std::vector<int16_t> owner(items.size(), -1);
+        // Each item's entry in the round before (its box's before the
+        // first): the likely answer in this one (a hint only saves time),
+        // and whether anything moved.
         bool moved = true;
         for (int round = 0; round < kRefineRounds && moved; ++round) {
             palette_.clear();
@@ -244,14 +266,12 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
             }
             Sort();
             std::fill(acc.begin(), acc.end(), 0.0);
-            int last = -1;  // items come in the order their cells were met: neighbours are alike
             moved = false;
             for (size_t i = 0; i < items.size(); ++i) {
                 const Item& it = items[i];
-                const int hint = owner[i] >= 0 ? owner[i] : last;
-                const int nearest = Nearest(int(it.c[0] + 0.5f), int(it.c[1] + 0.5f), int(it.c[2] + 0.5f), hint);
-                last = nearest;
-                moved |= owner[i] != nearest;
+                const int nearest =
+                    Nearest(int(it.c[0] + 0.5f), int(it.c[1] + 0.5f), int(it.c[2] + 0.5f), owner[i]).index;
+                moved |= round == 0 || owner[i] != nearest;
                 owner[i] = int16_t(nearest);
                 const size_t best = size_t(nearest);
                 acc[best * 4] += it.weight;
@@ -269,7 +289,13 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
         palette_.push_back(0xFF000000u | (ch(0) << 16) | (ch(1) << 8) | ch(2));
     }
     Sort();
-    std::fill(cache_.begin(), cache_.end(), 0u);
+    if (exact_overflow_) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            built_cells_[items[i].cell] = uint16_t(owner[i] + 1);
+            built_keys_.push_back(items[i].cell);
+        }
+    }
+    ClearCache();
     for (uint32_t slot : exact_used_) exact_index_[slot] = -1;
     return palette_;
 }
@@ -288,20 +314,64 @@ void Quantizer::Sort() {
     }
     const int n = int(sorted_.size());
     for (int at = 0; at < n; ++at) place_[sorted_[size_t(at)].index] = uint8_t(at);
-    // Lanes for the vector search: (r, g) and (b, 0) pairs per place, with
-    // room around them so that blocks may run over either end. What lies
-    // there is never chosen: its green alone is farther than any colour
-    // from any entry (kWg * 480^2 > 9 * 255^2), and the distance stays
-    // small enough for a key (kWg * 735^2 + 6 * 255^2 < 2^21).
+    // Each entry's nearest other entry, from those whose green alone is nearer.
+    for (int at = 0; at < n; ++at) {
+        const Entry& e = sorted_[size_t(at)];
+        int gap = std::numeric_limits<int>::max();
+        auto weigh = [&](int other) {
+            const Entry& o = sorted_[size_t(other)];
+            const int dr = o.r - e.r, dg = o.g - e.g, db = o.b - e.b;
+            if (kWg * dg * dg >= gap) return false;
+            gap = std::min(gap, kWr * dr * dr + kWg * dg * dg + kWb * db * db);
+            return true;
+        };
+        for (int other = at + 1; other < n && weigh(other); ++other) {
+        }
+        for (int other = at - 1; other >= 0 && weigh(other); --other) {
+        }
+        gap_[e.index] = gap;
+    }
+    by_sum_.clear();
+    for (int at = 0; at < n; ++at) {
+        const Entry& e = sorted_[size_t(at)];
+        by_sum_.push_back(SumEntry{e.r, e.g, e.b, e.r + e.g + e.b, at});
+    }
+    std::sort(by_sum_.begin(), by_sum_.end(), [](const SumEntry& x, const SumEntry& y) { return x.sum < y.sum; });
+    for (int sum = 0, at = 0; sum <= 3 * 255; ++sum) {
+        while (at < n && by_sum_[size_t(at)].sum < sum) ++at;
+        sum_start_[sum] = at;
+    }
+    // Lanes for the vector search: (r, g) and (b, 0) pairs and places per
+    // entry of by_sum_, with room around them so that blocks may run over
+    // either end. What lies there is never chosen: its green alone is
+    // farther than any colour from any entry (kWg * 480^2 > 9 * 255^2), and
+    // the distance stays small enough for a key (kWg * 735^2 + 6 * 255^2 <
+    // 2^21).
     lanes_rg_.assign(size_t(2 * (n + 2 * kLanePad)), 0);
     lanes_b_.assign(lanes_rg_.size(), 0);
+    lanes_place_.assign(size_t(n + 2 * kLanePad), 0);
     for (int at = -kLanePad; at < n + kLanePad; ++at) {
         const size_t lane = size_t(2 * (at + kLanePad));
         const bool real = at >= 0 && at < n;
-        lanes_rg_[lane] = int16_t(real ? sorted_[size_t(at)].r : 0);
-        lanes_rg_[lane + 1] = int16_t(real ? sorted_[size_t(at)].g : -480);
-        lanes_b_[lane] = int16_t(real ? sorted_[size_t(at)].b : 0);
+        lanes_rg_[lane] = int16_t(real ? by_sum_[size_t(at)].r : 0);
+        lanes_rg_[lane + 1] = int16_t(real ? by_sum_[size_t(at)].g : -480);
+        lanes_b_[lane] = int16_t(real ? by_sum_[size_t(at)].b : 0);
+        lanes_place_[size_t(at + kLanePad)] = real ? by_sum_[size_t(at)].place : 0;
     }
+    search_.rg = &lanes_rg_[size_t(2 * kLanePad)];
+    search_.b = &lanes_b_[size_t(2 * kLanePad)];
+    search_.place = &lanes_place_[size_t(kLanePad)];
+    search_.sum_start = sum_start_;
+    search_.start = start_;
+    search_.n = n;
+    search_.lanes = 1;
+#if defined(__SSE2__)
+    const int most = search_lanes.load(std::memory_order_relaxed);
+    if (most >= 4) search_.lanes = 4;
+#if TOVRIK_NEAREST_AVX2
+    if (most >= 8 && HasAvx2()) search_.lanes = 8;
+#endif
+#endif
 }
 
 // The nearest entry; of equally near ones, the first met when walking
@@ -309,48 +379,73 @@ void Quantizer::Sort() {
 // into one key, distance << kRankBits | rank in that walk (2k for the k-th
 // entry up, 2k + 1 for the k-th down): the smallest key is the answer
 // whichever order the entries are weighed in.
-int Quantizer::Nearest(int r, int g, int b, int hint) const {
+Quantizer::Found Quantizer::Nearest(int r, int g, int b, int hint) const {
     const int n = int(sorted_.size());
-    if (n == 0) return 0;
+    if (n == 0) return Found{0, 0};
     const int s = start_[g];
-    auto key = [&](int at) {
-        const Entry& e = sorted_[size_t(at)];
+    auto distance = [&](const Entry& e) {
         const int dr = e.r - r, dg = e.g - g, db = e.b - b;
+        return kWr * dr * dr + kWg * dg * dg + kWb * db * db;
+    };
+    auto key = [&](int at) {
         const int t = at - s;
-        return (uint32_t(kWr * dr * dr + kWg * dg * dg + kWb * db * db) << kRankBits) | uint32_t((2 * t) ^ (t >> 31));
+        return (uint32_t(distance(sorted_[size_t(at)])) << kRankBits) | uint32_t((2 * t) ^ (t >> 31));
     };
     // A likely answer (what the colour before this one came to) and the
     // nearest greens on both sides bound the search.
     uint32_t best = 0xFFFFFFFFu;
-    if (hint >= 0 && hint < int(palette_.size())) best = key(place_[hint]);
-    if (s < n) best = std::min(best, key(s));
-    if (s > 0) best = std::min(best, key(s - 1));
+    if (hint >= 0 && hint < n) {
+        // An entry less than half way from the colour to any other entry
+        // is the nearest, and the only one (the square roots of distances
+        // obey the triangle inequality): no search, and no tie to break.
+        const int at = place_[hint];
+        const int d = distance(sorted_[size_t(at)]);
+        if (4 * d < gap_[hint]) return Found{hint, d};
+        best = key(at);
+    } else {
+        if (s < n) best = std::min(best, key(s));
+        if (s > 0) best = std::min(best, key(s - 1));
+    }
 #if defined(__SSE2__)
-    best = SearchWindow(r, g, b, best);
-#else
-    best = SearchWalk(r, g, b, best);
+    if (search_.lanes > 1)
+        best = search_.lanes == 8 ? ScanBy8(search_, r, g, b, best) : ScanBy4(search_, r, g, b, best);
+    else
 #endif
+        best = SearchWalk(r, g, b, best);
     const int rank = int(best & ((1u << kRankBits) - 1));
-    return sorted_[size_t((rank & 1) ? s - 1 - rank / 2 : s + rank / 2)].index;
+    return Found{sorted_[size_t((rank & 1) ? s - 1 - rank / 2 : s + rank / 2)].index, int(best >> kRankBits)};
 }
 
-// Walks outward from equal green; a direction ends once green alone puts
-// its next entry, and all beyond it, farther than the best so far.
+// Walks outward from equal r + g + b; a direction ends once that sum alone
+// puts its next entry, and all beyond it, farther than the best so far: by
+// Cauchy-Schwarz, ColorDistance >= (sum difference)^2 * kSumWeight.
 uint32_t Quantizer::SearchWalk(int r, int g, int b, uint32_t best) const {
-    const int n = int(sorted_.size());
-    const int s = start_[g];
-    auto visit = [&](int at, uint32_t rank) {
-        const Entry& e = sorted_[size_t(at)];
-        const int dg = e.g - g;
-        const uint32_t green = uint32_t(kWg * dg * dg);
-        if (green > (best >> kRankBits)) return false;
-        const int dr = e.r - r, db = e.b - b;
-        best = std::min(best, ((uint32_t(kWr * dr * dr + kWb * db * db) + green) << kRankBits) | rank);
+    // kSumWeight = 1 / (1 / kWr + 1 / kWg + 1 / kWb) = kSumNum / kSumDen.
+    constexpr int kSumNum = kWr * kWg * kWb, kSumDen = kWg * kWb + kWr * kWb + kWr * kWg;
+    const SumEntry* entries = by_sum_.data();
+    const int n = int(by_sum_.size());
+    const int sum = r + g + b;
+    const int from = sum_start_[sum];
+    const int s = start_[g];  // ranks count from here, in sorted_
+    int bound = int(best >> kRankBits);
+    // Weighs the entry at `at` unless its sum alone is past the bound: false then.
+    auto visit = [&](int at) {
+        const SumEntry& e = entries[at];
+        const int ds = e.sum - sum;
+        if (kSumNum * ds * ds > kSumDen * bound) return false;
+        const int dr = e.r - r, dg = e.g - g, db = e.b - b;
+        const int d = kWr * dr * dr + kWg * dg * dg + kWb * db * db;
+        const int t = e.place - s;
+        const uint32_t key = uint32_t(d) << kRankBits | uint32_t((2 * t) ^ (t >> 31));
+        if (key < best) {
+            best = key;
+            bound = d;
+        }
         return true;
     };
-    for (int k = 0; s + k < n && visit(s + k, uint32_t(2 * k)); ++k) {
+    for (int at = from; at < n && visit(at); ++at) {
     }
-    for (int k = 0; s - 1 - k >= 0 && visit(s - 1 - k, uint32_t(2 * k + 1)); ++k) {
+    for (int at = from - 1; at >= 0 && visit(at); --at) {
     }
     return best;
 }
@@ -358,101 +453,84 @@ uint32_t Quantizer::SearchWalk(int r, int g, int b, uint32_t best) const {
 #if defined(__SSE2__)
 namespace {
 
-// The entries [lo, hi) of a window (blocks may run past hi into real
-// entries or the padding) weighed against one colour: the smallest key.
+// The entries whose r + g + b alone is within `best` of the colour's (see
+// SearchWalk), as places [lo, hi) of by_sum_; blocks may run past hi into
+// real entries or the padding.
 struct Window {
-    const int16_t* rg;  // lanes of place 0
-    const int16_t* b;
-    int lo, hi, start;  // start: the place of the nearest green, for ranks
-    int r, g, blue;
-    uint32_t best;
+    int lo, hi;
 };
 
-uint32_t ScanBy4(const Window& w) {
-    const __m128i query_rg = _mm_set1_epi32(int((uint32_t(w.g) << 16) | uint32_t(w.r)));
-    const __m128i query_b = _mm_set1_epi32(w.blue);
+inline Window WindowOf(const int* sum_start, int n, int sum, uint32_t best) {
+    constexpr int kSumNum = kWr * kWg * kWb, kSumDen = kWg * kWb + kWr * kWb + kWr * kWg;
+    const int bound = int(best >> Quantizer::kRankBits) * kSumDen;
+    int reach = int(_mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(float(bound) * (1.0f / kSumNum)))));
+    while (kSumNum * (reach + 1) * (reach + 1) <= bound) ++reach;
+    while (reach > 0 && kSumNum * reach * reach > bound) --reach;
+    return Window{sum_start[std::max(sum - reach, 0)], sum + reach + 1 <= 3 * 255 ? sum_start[sum + reach + 1] : n};
+}
+
+}  // namespace
+
+uint32_t Quantizer::ScanBy4(const SearchLanes& lanes, int r, int g, int blue, uint32_t best) {
+    const Window w = WindowOf(lanes.sum_start, lanes.n, r + g + blue, best);
+    const __m128i query_rg = _mm_set1_epi32(int((uint32_t(g) << 16) | uint32_t(r)));
+    const __m128i query_b = _mm_set1_epi32(blue);
     const __m128i weight_rg = _mm_set1_epi32(int((uint32_t(kWg) << 16) | uint32_t(kWr)));
     const __m128i weight_b = _mm_set1_epi32(kWb);
-    const __m128i start = _mm_set1_epi32(w.start);
-    const __m128i step = _mm_set1_epi32(4);
-    __m128i at = _mm_setr_epi32(w.lo, w.lo + 1, w.lo + 2, w.lo + 3);
-    __m128i keys = _mm_set1_epi32(int(w.best));  // below 2^30: compared as signed
+    const __m128i start = _mm_set1_epi32(lanes.start[g]);
+    __m128i keys = _mm_set1_epi32(int(best));  // below 2^30: compared as signed
     for (int block = w.lo; block < w.hi; block += 4) {
-        const __m128i drg = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w.rg + 2 * block)), query_rg);
-        const __m128i db = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w.b + 2 * block)), query_b);
+        const __m128i drg =
+            _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.rg + 2 * block)), query_rg);
+        const __m128i db = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.b + 2 * block)), query_b);
         // kWr dr^2 + kWg dg^2 and kWb db^2 per entry, in 32 bits.
         const __m128i d = _mm_add_epi32(_mm_madd_epi16(drg, _mm_mullo_epi16(drg, weight_rg)),
                                         _mm_madd_epi16(db, _mm_mullo_epi16(db, weight_b)));
-        const __m128i t = _mm_sub_epi32(at, start);
+        const __m128i t =
+            _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.place + block)), start);
         const __m128i rank = _mm_xor_si128(_mm_slli_epi32(t, 1), _mm_srai_epi32(t, 31));
         const __m128i k = _mm_or_si128(_mm_slli_epi32(d, Quantizer::kRankBits), rank);
         const __m128i lower = _mm_cmplt_epi32(k, keys);
         keys = _mm_or_si128(_mm_and_si128(lower, k), _mm_andnot_si128(lower, keys));
-        at = _mm_add_epi32(at, step);
     }
-    alignas(16) uint32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), keys);
-    return std::min(std::min(lanes[0], lanes[1]), std::min(lanes[2], lanes[3]));
+    alignas(16) uint32_t lanes4[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes4), keys);
+    return std::min(std::min(lanes4[0], lanes4[1]), std::min(lanes4[2], lanes4[3]));
 }
 
 #if TOVRIK_NEAREST_AVX2
+namespace {
+
 __attribute__((target("avx2"))) inline __m256i All(uint32_t v) { return _mm256_set1_epi32(int(v)); }
-
-// The same, eight entries at a time.
-__attribute__((target("avx2"))) uint32_t ScanBy8(const Window& w) {
-    const __m256i query_rg = All(uint32_t(w.g) << 16 | uint32_t(w.r)), query_b = All(uint32_t(w.blue));
-    const __m256i weight_rg = All(uint32_t(kWg) << 16 | uint32_t(kWr)), weight_b = All(uint32_t(kWb));
-    const __m256i start = All(uint32_t(w.start)), step = All(8);
-    __m256i at = _mm256_add_epi32(_mm256_set1_epi32(w.lo), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    __m256i keys = _mm256_set1_epi32(int(w.best));
-    for (int block = w.lo; block < w.hi; block += 8) {
-        const __m256i drg =
-            _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.rg + 2 * block)), query_rg);
-        const __m256i db =
-            _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.b + 2 * block)), query_b);
-        const __m256i d = _mm256_add_epi32(_mm256_madd_epi16(drg, _mm256_mullo_epi16(drg, weight_rg)),
-                                           _mm256_madd_epi16(db, _mm256_mullo_epi16(db, weight_b)));
-        const __m256i t = _mm256_sub_epi32(at, start);
-        const __m256i rank = _mm256_xor_si256(_mm256_slli_epi32(t, 1), _mm256_srai_epi32(t, 31));
-        keys = _mm256_min_epi32(keys, _mm256_or_si256(_mm256_slli_epi32(d, Quantizer::kRankBits), rank));
-        at = _mm256_add_epi32(at, step);
-    }
-    alignas(32) uint32_t lanes[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), keys);
-    return *std::min_element(lanes, lanes + 8);
-}
-
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-#endif
 
 }  // namespace
 
-// Every entry whose green alone is within the best so far, several at a time.
-uint32_t Quantizer::SearchWindow(int r, int g, int b, uint32_t best) const {
-    const int n = int(sorted_.size());
-    const int s = start_[g];
-    // Entries whose green is more than `reach` from g are farther than the
-    // best so far by green alone (kWg * dg * dg > its distance).
-    const int bound = int(best >> kRankBits);
-    int reach = int(std::sqrt(double(bound) / kWg));
-    while (kWg * (reach + 1) * (reach + 1) <= bound) ++reach;
-    while (reach > 0 && kWg * reach * reach > bound) --reach;
-    Window window;
-    window.rg = &lanes_rg_[size_t(2 * kLanePad)];
-    window.b = &lanes_b_[size_t(2 * kLanePad)];
-    window.lo = start_[std::max(g - reach, 0)];
-    window.hi = g + reach + 1 <= 255 ? start_[g + reach + 1] : n;
-    window.start = s;
-    window.r = r, window.g = g, window.blue = b;
-    window.best = best;
-#if TOVRIK_NEAREST_AVX2
-    if (search_lanes.load(std::memory_order_relaxed) >= 8 && HasAvx2()) return ScanBy8(window);
-#endif
-    return ScanBy4(window);
+// The same, eight entries at a time.
+__attribute__((target("avx2"))) uint32_t Quantizer::ScanBy8(const SearchLanes& lanes, int r, int g, int blue,
+                                                            uint32_t best) {
+    const Window w = WindowOf(lanes.sum_start, lanes.n, r + g + blue, best);
+    const __m256i query_rg = All(uint32_t(g) << 16 | uint32_t(r)), query_b = All(uint32_t(blue));
+    const __m256i weight_rg = All(uint32_t(kWg) << 16 | uint32_t(kWr)), weight_b = All(uint32_t(kWb));
+    const __m256i start = All(uint32_t(lanes.start[g]));
+    __m256i keys = _mm256_set1_epi32(int(best));
+    for (int block = w.lo; block < w.hi; block += 8) {
+        const __m256i drg =
+            _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.rg + 2 * block)), query_rg);
+        const __m256i db =
+            _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.b + 2 * block)), query_b);
+        const __m256i d = _mm256_add_epi32(_mm256_madd_epi16(drg, _mm256_mullo_epi16(drg, weight_rg)),
+                                           _mm256_madd_epi16(db, _mm256_mullo_epi16(db, weight_b)));
+        const __m256i t =
+            _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.place + block)), start);
+        const __m256i rank = _mm256_xor_si256(_mm256_slli_epi32(t, 1), _mm256_srai_epi32(t, 31));
+        keys = _mm256_min_epi32(keys, _mm256_or_si256(_mm256_slli_epi32(d, Quantizer::kRankBits), rank));
+    }
+    __m128i m = _mm_min_epi32(_mm256_castsi256_si128(keys), _mm256_extracti128_si256(keys, 1));
+    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+    return uint32_t(_mm_cvtsi128_si32(m));
 }
+#endif
 #endif
 
 uint32_t Quantizer::ExactSlot(uint32_t key) const {
@@ -467,15 +545,29 @@ uint8_t Quantizer::MapExact(uint32_t color, int hint) {
     // Not a colour of the image (an unchanged pixel): its cell will do.
     if (exact_keys_[s] != key) return MapCell(color, hint);
     int16_t& index = exact_index_[s];
-    if (index < 0) index = int16_t(Nearest(int((color >> 16) & 255), int((color >> 8) & 255), int(color & 255), hint));
+    if (index < 0)
+        index = int16_t(Nearest(int((color >> 16) & 255), int((color >> 8) & 255), int(color & 255), hint).index);
     return uint8_t(index);
 }
 
-uint8_t Quantizer::MapNew(uint32_t rgb, int hint) {
-    const uint8_t index = uint8_t(Nearest(int((rgb >> 16) & 255), int((rgb >> 8) & 255), int(rgb & 255), hint));
-    cache_[CacheSlot(rgb)] = rgb << 8 | index;
-    return index;
+void Quantizer::ClearCache() {
+    // Black everywhere but in black's own slot, which holds 0x000001 (its
+    // lowest blue bit moves it to another slot).
+    std::fill(cache_.begin(), cache_.end(), uint64_t(0));
+    cache_[CacheSlot(0)] = uint64_t(0x000001u) << 8;
+}
+
+uint64_t Quantizer::MapNew(uint32_t rgb, int hint) {
+    // The entry of the colour's cell is a likelier answer than the colour
+    // before's (cells are 4 levels wide).
+    if (built_photo_) {
+        const int cell_entry = built_cells_[CellKey(rgb)] - 1;
+        if (cell_entry >= 0) hint = cell_entry;
+    }
+    const Found found = Nearest(int((rgb >> 16) & 255), int((rgb >> 8) & 255), int(rgb & 255), hint);
+    const uint64_t entry = uint64_t(uint32_t(found.distance)) << 32 | rgb << 8 | uint32_t(found.index);
+    cache_[CacheSlot(rgb)] = entry;
+    return entry;
 }
 
 }  // namespace gif
-

@@ -192,39 +192,113 @@ TEST(GifQuantizer, LargeFramesKeepTheirColours) {
     }
 }
 
+TEST(GifQuantizer, PhotoLookupAnswersEveryColourOnItsFirstAskingAlike) {
+    // The lookup of photo-like images keeps answers per colour in a table
+    // whose empty slots hold colours of other slots: black and its
+    // neighbours asked first, before anything is kept, must not read them
+    // as answers. The distance it gives is that of the entry; a hint (any
+    // index, however far) never changes the entry chosen, equally near
+    // ones included (pairs mirrored around the colours asked).
+    std::vector<uint32_t> queries = {Color(0, 0, 0),  Color(0, 0, 1),  Color(0, 0, 2),    Color(0, 0, 3),
+                                     Color(0, 1, 0),  Color(1, 0, 0),  Color(64, 64, 64), Color(255, 255, 255),
+                                     Color(0, 0, 64), Color(128, 0, 0)};
+    giftest::Rng rng(17);
+    std::vector<uint32_t> pairs;
+    for (int i = 0; i < 120; ++i) {
+        const int r = int(rng.Next() % 100) + 120, g = int(rng.Next() % 120) + 100, b = int(rng.Next() % 100) + 120;
+        const int d = int(rng.Next() % 9) + 1;
+        pairs.push_back(Color(r - d, g, b));
+        pairs.push_back(Color(r + d, g, b));
+        queries.push_back(Color(r, g, b));
+        queries.push_back(Color(r, g, b + d));
+    }
+    for (uint32_t c : Queries(18)) queries.push_back(c);
+    auto build = [&](gif::Quantizer& q) {
+        q.Clear();
+        // Photo-like, every colour far from black: entry 0 is none's nearest.
+        for (int i = 0; i < 6000; ++i)
+            q.Add(Color(100 + int(rng.Next() % 156), 100 + int(rng.Next() % 156), 100 + int(rng.Next() % 156)));
+        for (uint32_t c : pairs) q.AddRun(c, 400);
+        ASSERT_TRUE(q.photo_like());
+        q.Build(256);
+    };
+    gif::Quantizer unhinted, hinted;
+    const giftest::Rng start = rng;
+    build(unhinted);
+    rng = start;
+    build(hinted);
+    ASSERT_EQ(unhinted.palette(), hinted.palette());
+    const int entries = int(hinted.palette().size());
+    const gif::Quantizer::PhotoLookup lookup(hinted);
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const uint32_t c = queries[i];
+        const int hint = int(i % size_t(entries + 1)) - 1;
+        const gif::Quantizer::PhotoLookup::Mapped mapped = lookup.Map(c, hint);
+        ASSERT_EQ(mapped.distance, hinted.Distance(c, mapped.index)) << std::hex << "colour " << c;
+        EXPECT_EQ(mapped.distance, NearestDistance(hinted, c)) << std::hex << "colour " << c;
+        EXPECT_EQ(mapped.index, unhinted.Map(c)) << std::hex << "colour " << c << std::dec << " hint " << hint;
+    }
+}
+
 }  // namespace
 
 // The nearest-colour search weighs entries four or eight at a time, as the
-// processor allows. Both widths must pick the same entry for every colour,
+// processor allows, or one by one where it has no vectors. Every width
+// must pick the same entry for every colour,
 // also where two entries are equally near (pairs of entries mirrored around
 // the colours asked), and a nearest one.
 TEST(GifQuantizer, EverySearchWidthPicksTheSameEntries) {
-    std::vector<uint32_t> colors, queries;
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> colors, queries;
+        bool every_hint = false;  // each query asked anew with each entry as the hint
+    };
+    std::vector<Case> cases(2);
+    Case& pairs = cases[0];
+    pairs.name = "pairs mirrored in red, and random colours";
     giftest::Rng rng(5);
     for (int i = 0; i < 90; ++i) {
         const int r = int(rng.Next() % 200) + 28, g = int(rng.Next() % 256), b = int(rng.Next() % 200) + 28;
         const int d = int(rng.Next() % 27) + 1;
-        colors.push_back(Color(r - d, g, b));
-        colors.push_back(Color(r + d, g, b));
-        queries.push_back(Color(r, g, b));
-        queries.push_back(Color(r, std::max(g - 3, 0), b - 9));
+        pairs.colors.push_back(Color(r - d, g, b));
+        pairs.colors.push_back(Color(r + d, g, b));
+        pairs.queries.push_back(Color(r, g, b));
+        pairs.queries.push_back(Color(r, std::max(g - 3, 0), b - 9));
     }
-    for (int i = 0; i < 60; ++i) colors.push_back(Color(int(rng.Next() % 256), int(rng.Next() % 256), int(rng.Next() % 256)));
-    for (uint32_t c : Queries(6)) queries.push_back(c);
-    std::vector<int> picked[2];
-    for (int width : {0, 1}) {
-        SCOPED_TRACE(width ? "eight at a time where the processor can" : "four at a time");
-        gif::Quantizer::LimitSearchLanes(width ? 8 : 4);
-        gif::Quantizer q;
-        q.Clear();
-        for (uint32_t c : colors) q.Add(c);
-        ASSERT_EQ(q.Build(256).size(), colors.size());
-        for (uint32_t c : queries) {
-            const int index = q.Map(c);
-            EXPECT_EQ(q.Distance(c, index), NearestDistance(q, c)) << std::hex << "colour " << c;
-            picked[width].push_back(index);
+    for (int i = 0; i < 60; ++i)
+        pairs.colors.push_back(Color(int(rng.Next() % 256), int(rng.Next() % 256), int(rng.Next() % 256)));
+    for (uint32_t c : Queries(6)) pairs.queries.push_back(c);
+    // Two entries mirrored along the grey axis around the colour asked, the
+    // lower one nearer in the order of green (it wins the tie): a search
+    // bounded by the other, the hint, meets it when its sum alone is
+    // exactly at the bound.
+    cases[1] = {"a tie on the grey axis",
+                {Color(95, 95, 95), Color(10, 99, 250), Color(250, 101, 10), Color(250, 102, 10),
+                 Color(250, 103, 10), Color(105, 105, 105)},
+                {Color(100, 100, 100)},
+                true};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> picked[3];
+        for (int width : {0, 1, 2}) {
+            const int lanes[] = {1, 4, 8};
+            SCOPED_TRACE(width == 2 ? "eight at a time where the processor can" : width ? "four at a time" : "one by one");
+            gif::Quantizer::LimitSearchLanes(lanes[width]);
+            const int hints = c.every_hint ? int(c.colors.size()) : 0;
+            for (int hint = -1; hint < hints; ++hint) {
+                gif::Quantizer q;  // answers are kept: a new one for each hint
+                q.Clear();
+                for (uint32_t color : c.colors) q.Add(color);
+                ASSERT_EQ(q.Build(256).size(), c.colors.size());
+                for (uint32_t color : c.queries) {
+                    const int index = q.Map(color, hint);
+                    EXPECT_EQ(q.Distance(color, index), NearestDistance(q, color)) << std::hex << "colour " << color;
+                    picked[width].push_back(index);
+                }
+            }
         }
+        gif::Quantizer::LimitSearchLanes(8);
+        EXPECT_EQ(picked[0], picked[1]);
+        EXPECT_EQ(picked[1], picked[2]);
     }
-    gif::Quantizer::LimitSearchLanes(8);
-    EXPECT_EQ(picked[0], picked[1]);
 }
