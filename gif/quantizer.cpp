@@ -406,12 +406,17 @@ Quantizer::Found Quantizer::Nearest(int r, int g, int b, int hint) const {
         if (s < n) best = std::min(best, key(s));
         if (s > 0) best = std::min(best, key(s - 1));
     }
-#if defined(__SSE2__)
-    if (search_.lanes > 1)
-        best = search_.lanes == 8 ? ScanBy8(search_, r, g, b, best) : ScanBy4(search_, r, g, b, best);
-    else
+    // The widest form this build and processor have (8 lanes only in
+    // 64-bit builds for Linux, 4 wherever SSE2 is compiled in).
+    best = [&] {
+#if TOVRIK_NEAREST_AVX2
+        if (search_.lanes == 8) return ScanBy8(search_, r, g, b, best);
 #endif
-        best = SearchWalk(r, g, b, best);
+#if defined(__SSE2__)
+        if (search_.lanes == 4) return ScanBy4(search_, r, g, b, best);
+#endif
+        return SearchWalk(r, g, b, best);
+    }();
     const int rank = int(best & ((1u << kRankBits) - 1));
     return Found{sorted_[size_t((rank & 1) ? s - 1 - rank / 2 : s + rank / 2)].index, int(best >> kRankBits)};
 }
