@@ -95,15 +95,19 @@ client_point() {
     echo "$((cx + $2)) $((cy + $3))"
 }
 
-# press_f2 NAME WINDOW: F2 as each program takes it: the native program's
-# grab takes it whatever has the focus (Chromium here); Wine's only reaches
-# a Wine window that has the X focus, or is sent to it when minimized.
+# press_f2 NAME WINDOW start|stop: F2 as each program takes it: the native
+# program's grab takes it whatever has the focus (Chromium here); Wine's
+# only reaches a Wine window that has the X focus. To start, the Wine
+# window gets the focus and the key; to stop, the key is sent to the
+# minimized window alone (giving it the focus first made Wine see the one
+# press twice under openbox: the recording stopped and started again).
 press_f2() {
-    if [ "$1" = wine ]; then
-        focus "$2" 2>/dev/null
-        xdotool key --window "$2" F2
-    else
+    if [ "$1" != wine ]; then
         xdotool key F2
+    elif [ "$3" = start ]; then
+        key "$2" F2
+    else
+        xdotool key --window "$2" F2
     fi
 }
 
@@ -114,14 +118,16 @@ measure() {
     local name=$1 w=$2 gif=$3 a b c
     shift 3
     start_scrolling
-    press_f2 "$name" "$w"
+    press_f2 "$name" "$w" start
     a=$("$@")
     wait_title "$w" "录制中..." 10 || echo "$name: did not start recording" >&2
     sleep "$seconds"
-    press_f2 "$name" "$w"
+    press_f2 "$name" "$w" stop
     b=$("$@")
     wait_file "$gif" 120 || echo "$name: no GIF" >&2
-    wait_title "$w" "GIF录制工具" 60
+    # Once saved the title comes back; if it does not, the program is
+    # recording again and its figures would count that too.
+    wait_title "$w" "GIF录制工具" 60 || { echo "$name: still recording after the second F2" >&2; exit 1; }
     c=$("$@")
     stop_scrolling
     CPU_LINE=("$a" "$b" "$c")
