@@ -12,8 +12,6 @@ const char kUnsavedQuestion[] =
     "最后一次录制的GIF还没有保存，现在保存吗？\r\n\r\n"
     "是：选择位置保存后退出\r\n否：不保存，直接退出\r\n取消：不退出";
 
-bool Recording(const Globals& g) { return g.mainWindow->按钮录象.Caption() != recording::kIdleCaption; }
-
 }  // namespace
 
 bool ConfirmClose(Globals& g) {
@@ -22,7 +20,7 @@ bool ConfirmClose(Globals& g) {
         g.closeDeferred = true;
         return false;
     }
-    if (Recording(g)) {
+    if (recording::IsRecording(g)) {
         // Stopped as the record button stops it, so the frames so far are
         // saved (automatically or through the dialog) and never dropped
         // with the window.

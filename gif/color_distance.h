@@ -15,12 +15,16 @@ constexpr int kWeightR = 3, kWeightG = 3, kWeightB = 3;
 // Weighted squared distance of one level on every channel.
 constexpr int kLevelDistance = kWeightR + kWeightG + kWeightB;
 
+// The distance of colours whose channels differ by dr, dg and db: for
+// searches that hold colours as channels already.
+inline int ChannelDistance(int dr, int dg, int db) {
+    return kWeightR * dr * dr + kWeightG * dg * dg + kWeightB * db * db;
+}
+
 // Weighted squared distance between two 0x??RRGGBB colours (alpha ignored).
 inline int ColorDistance(uint32_t a, uint32_t b) {
-    const int dr = int((a >> 16) & 255) - int((b >> 16) & 255);
-    const int dg = int((a >> 8) & 255) - int((b >> 8) & 255);
-    const int db = int(a & 255) - int(b & 255);
-    return kWeightR * dr * dr + kWeightG * dg * dg + kWeightB * db * db;
+    return ChannelDistance(int((a >> 16) & 255) - int((b >> 16) & 255), int((a >> 8) & 255) - int((b >> 8) & 255),
+                           int(a & 255) - int(b & 255));
 }
 
 }  // namespace gif

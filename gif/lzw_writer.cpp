@@ -81,8 +81,7 @@ struct Channels {
     }
     int DistanceTo(const uint32_t* colour) const {
         const Channels other(colour);
-        const int dr = r - other.r, dg = g - other.g, db = b - other.b;
-        return kWeightR * dr * dr + kWeightG * dg * dg + kWeightB * db * db;
+        return ChannelDistance(r - other.r, g - other.g, b - other.b);
     }
 };
 

@@ -322,7 +322,7 @@ void Quantizer::Sort() {
             const Entry& o = sorted_[size_t(other)];
             const int dr = o.r - e.r, dg = o.g - e.g, db = o.b - e.b;
             if (kWg * dg * dg >= gap) return false;
-            gap = std::min(gap, kWr * dr * dr + kWg * dg * dg + kWb * db * db);
+            gap = std::min(gap, ChannelDistance(dr, dg, db));
             return true;
         };
         for (int other = at + 1; other < n && weigh(other); ++other) {
@@ -384,8 +384,7 @@ Quantizer::Found Quantizer::Nearest(int r, int g, int b, int hint) const {
     if (n == 0) return Found{0, 0};
     const int s = start_[g];
     auto distance = [&](const Entry& e) {
-        const int dr = e.r - r, dg = e.g - g, db = e.b - b;
-        return kWr * dr * dr + kWg * dg * dg + kWb * db * db;
+        return ChannelDistance(e.r - r, e.g - g, e.b - b);
     };
     auto key = [&](int at) {
         const int t = at - s;
@@ -438,8 +437,7 @@ uint32_t Quantizer::SearchWalk(int r, int g, int b, uint32_t best) const {
         const SumEntry& e = entries[at];
         const int ds = e.sum - sum;
         if (kSumNum * ds * ds > kSumDen * bound) return false;
-        const int dr = e.r - r, dg = e.g - g, db = e.b - b;
-        const int d = kWr * dr * dr + kWg * dg * dg + kWb * db * db;
+        const int d = ChannelDistance(e.r - r, e.g - g, e.b - b);
         const int t = e.place - s;
         const uint32_t key = uint32_t(d) << kRankBits | uint32_t((2 * t) ^ (t >> 31));
         if (key < best) {

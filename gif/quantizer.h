@@ -144,7 +144,7 @@ private:
     // of red and green from a table: the channels are at hand for the sums.
     void AddBin(uint32_t color, uint32_t count) {
         const uint32_t r = (color >> 16) & 255, g = (color >> 8) & 255, b = color & 255;
-        const uint32_t key = cell_part_[0][r] | cell_part_[1][g] | b >> 2;  // CellKey
+        const uint32_t key = CellKey(color);
         Bin& bin = bins_[key];
         if (bin.count == 0) used_[used_count_++] = key;
         bin.count += count;

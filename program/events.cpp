@@ -14,7 +14,8 @@ namespace program {
 void BindMainWindowEvents(app::Globals& g) {
     ui::MainWindow& w = *g.mainWindow;
     // A close request that came while a tick or a save pumped events is
-    // answered once the handler is done.
+    // answered once the handler is done: here, at the outermost level,
+    // where ending the program leaves no tick or save half unwound.
     auto then_close = [&g](void (*handler)(app::Globals&)) {
         return [&g, handler] {
             handler(g);

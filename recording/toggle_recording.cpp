@@ -108,6 +108,8 @@ void Stop(app::Globals& g) {
 
 }  // namespace
 
+bool IsRecording(const app::Globals& g) { return g.mainWindow->按钮录象.Caption() != kIdleCaption; }
+
 void ToggleRecording(app::Globals& g) {
     // A press that arrives while a tick or a save is busy would otherwise
     // reset or interleave with the animation being finished: run it after.
@@ -115,7 +117,7 @@ void ToggleRecording(app::Globals& g) {
         g.toggleDeferred = true;
         return;
     }
-    if (g.mainWindow->按钮录象.Caption() == kIdleCaption) {
+    if (!IsRecording(g)) {
         Start(g);
     } else {
         Stop(g);
@@ -124,7 +126,7 @@ void ToggleRecording(app::Globals& g) {
 
 void StopIfRecordingFileLost(app::Globals& g) {
     if (g.GifAnimation->error() != gif::Status::ScratchFailed) return;
-    if (g.mainWindow->按钮录象.Caption() == kIdleCaption || g.tickRunning || g.saving) return;
+    if (!IsRecording(g) || g.tickRunning || g.saving) return;
     g.os.ShowMessage("录制文件无法继续写入（磁盘已满，或所在的驱动器不可用），录制已停止。\r\n"
                      "已录制的内容在内存中，接下来保存。",
                      0x30, "录制已停止");

@@ -9,6 +9,8 @@ extern const char kRecordingTitle[];    // "录制中..."
 extern const char kIdleTitle[];         // "GIF录制工具"
 extern const char kComment[];           // the comment every recording carries
 
+// Whether a recording is running: the record button says so.
+bool IsRecording(const app::Globals& g);
 // Starts a recording when idle, stops and saves it when recording.
 void ToggleRecording(app::Globals& g);
 // Asks for a file name and saves the last recording there.
