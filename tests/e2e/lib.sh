@@ -71,7 +71,10 @@ start_xvfb() {
     local size=$1 n
     for n in ${TOVRIK_E2E_DISPLAYS:-$(seq 50 99)}; do
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+        # -noreset: the server would otherwise start afresh whenever its
+        # last client leaves (the xdpyinfo below), refusing a client that
+        # connects just then.
+        Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
         XVFB_PID=$!
         export DISPLAY=":$n"
         local i

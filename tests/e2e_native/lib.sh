@@ -35,17 +35,22 @@ native_begin() {
     start_xvfb "${SCREEN_W}x$SCREEN_H"
     # Its messages go to the artifacts: a window manager that never comes up
     # shows there, not as a wrong minimize or focus check later on.
-    openbox --sm-disable >"$ARTIFACTS/openbox.log" 2>&1 &
-    WM_PID=$!
-    E2E_PIDS+=("$WM_PID")
-    local i
-    for i in $(seq 1 120); do
-        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-            log "openbox running ($WM_PID)"
-            return 0
-        fi
-        kill -0 "$WM_PID" 2>/dev/null || break
-        sleep 0.25
+    # An openbox that could not connect is started again, up to three times.
+    local try i
+    for try in 1 2 3; do
+        openbox --sm-disable >>"$ARTIFACTS/openbox.log" 2>&1 &
+        WM_PID=$!
+        E2E_PIDS+=("$WM_PID")
+        for i in $(seq 1 120); do
+            if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+                log "openbox running ($WM_PID)"
+                return 0
+            fi
+            kill -0 "$WM_PID" 2>/dev/null || break
+            sleep 0.25
+        done
+        kill -0 "$WM_PID" 2>/dev/null && break  # running but never ready: no retry
+        sleep 1
     done
     echo "openbox did not come up on $DISPLAY:" >&2
     cat "$ARTIFACTS/openbox.log" >&2
