@@ -26,6 +26,24 @@ prefix_cpu() {
     seconds_of "$total"
 }
 
+# prefix_processes PREFIX: "NAME TICKS" per process name of that prefix
+# (the program, wineserver, Wine's own services).
+prefix_processes() {
+    local file
+    for file in $(grep -l -a -x -z "WINEPREFIX=$1" /proc/[0-9]*/environ 2>/dev/null); do
+        echo "$(cat "${file%/environ}/comm" 2>/dev/null | tr ' ' _) $(stat_ticks "${file%/environ}/stat")"
+    done | awk '{ t[$1] += $2 } END { for (n in t) print n, t[n] }'
+}
+
+# process_shares START_FILE STOP_FILE TICK_COUNT: CPU per timer tick of each
+# process name between two prefix_processes lists, busiest first.
+process_shares() {
+    awk 'NR == FNR { start[$1] = $2; next } { d = $2 - start[$1]; if (d > 0) printf "%d %s\n", d, $1 }' "$1" "$2" |
+        sort -rn |
+        awk -v n="$3" -v hz="$ticks" '{ printf "%s%s %.1f ms", (NR > 1 ? ", " : "    per tick in each process: "), $2,
+            (n > 0 ? 1000 * $1 / hz / n : 0) } END { print "" }'
+}
+
 # process_threads PID: "TID TICKS" per thread of the process.
 process_threads() {
     local task

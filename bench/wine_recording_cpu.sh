@@ -110,6 +110,7 @@ for i in 0 1; do
     key "${windows[$i]}" F2
     cpu[start$i]=$(prefix_cpu "${PREFIXES[$i]}")
     thread_cpu "${PREFIXES[$i]}" >"$ARTIFACTS/threads-start$i"
+    prefix_processes "${PREFIXES[$i]}" >"$ARTIFACTS/processes-start$i"
 done
 for i in 0 1; do wait_title "${windows[$i]}" "录制中..." 10 || echo "build $i did not start recording" >&2; done
 sleep "$seconds"
@@ -117,6 +118,7 @@ for i in 0 1; do
     xdotool key --window "${windows[$i]}" F2
     cpu[stop$i]=$(prefix_cpu "${PREFIXES[$i]}")
     thread_cpu "${PREFIXES[$i]}" >"$ARTIFACTS/threads-stop$i"
+    prefix_processes "${PREFIXES[$i]}" >"$ARTIFACTS/processes-stop$i"
 done
 for i in 0 1; do
     gif="${apps[$i]}/GIF/tovrik0.GIF"
@@ -139,6 +141,7 @@ for i in 0 1; do
     # The program's busiest threads over the recording (its user-interface
     # thread and the encoder's), per tick.
     busiest_threads "$ARTIFACTS/threads-start$i" "$ARTIFACTS/threads-stop$i" "$tick_count"
+    process_shares "$ARTIFACTS/processes-start$i" "$ARTIFACTS/processes-stop$i" "$tick_count"
     eval "rec$i=$(awk -v a="${cpu[start$i]}" -v b="${cpu[stop$i]}" 'BEGIN { print b - a }')"
     eval "ticks$i=$tick_count"
 done

@@ -6,8 +6,18 @@
 #include <limits>
 #include <queue>
 
+// Four entries at a time where SSE2 is compiled in, and in 32-bit builds
+// for processors that may lack it (the Windows build) where the processor
+// has it: those functions realign their stack, which 32-bit Windows keeps
+// at 4 bytes.
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#define TOVRIK_NEAREST_SSE2 1
+#define TOVRIK_SSE2_FUNCTION
+#elif defined(__GNUC__) && defined(__i386__)
+#include <emmintrin.h>
+#define TOVRIK_NEAREST_SSE2 1
+#define TOVRIK_SSE2_FUNCTION __attribute__((target("sse2"), force_align_arg_pointer))
 #endif
 // Eight entries at a time where the processor can (Linux builds: GCC
 // for Windows does not align the stack for 32-byte vectors).
@@ -32,6 +42,17 @@ constexpr int kReuse = 100;
 constexpr int kRefineRounds = 8;
 // Entries per step the nearest-colour search may weigh at most.
 std::atomic<int> search_lanes{8};
+
+#if TOVRIK_NEAREST_SSE2
+bool HasSse2() {
+#if defined(__SSE2__)
+    return true;
+#else
+    static const bool has = __builtin_cpu_supports("sse2");
+    return has;
+#endif
+}
+#endif
 
 #if TOVRIK_NEAREST_AVX2
 bool HasAvx2() {
@@ -154,11 +175,29 @@ void Quantizer::Clear() {
         ClearCache();
     }
     for (size_t i = 0; i < used_count_; ++i) bins_[used_[i]] = Bin{0, 0, 0, 0};
+    if (wide_)
+        for (size_t i = 0; i < used_count_; ++i) wide_bins_[used_[i]] = WideBin{0, 0, 0, 0};
+    wide_ = false;
     used_count_ = 0;
     for (uint32_t slot : exact_used_) exact_keys_[slot] = 0;
     exact_used_.clear();
     exact_overflow_ = false;
     last_color_ = 0;
+}
+
+void Quantizer::Widen(uint32_t key, uint32_t color, uint32_t count) {
+    if (wide_bins_.empty()) wide_bins_.assign(kCellCount, WideBin{0, 0, 0, 0});
+    for (size_t i = 0; i < used_count_; ++i) {
+        const Bin& bin = bins_[used_[i]];
+        wide_bins_[used_[i]] = WideBin{bin.count, bin.r, bin.g, bin.b};
+    }
+    wide_ = true;
+    // The cell is in used_ already, though it may hold no pixel yet.
+    WideBin& wide = wide_bins_[key];
+    wide.count += count;
+    wide.r += uint64_t((color >> 16) & 255) * count;
+    wide.g += uint64_t((color >> 8) & 255) * count;
+    wide.b += uint64_t(color & 255) * count;
 }
 
 void Quantizer::AddExact(uint32_t color, uint32_t count) {
@@ -185,8 +224,9 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
         uint64_t total = 0, fresh = 0;
         for (size_t i = 0; i < used_count_; ++i) {
             const uint32_t key = used_[i];
-            total += bins_[key].count;
-            if (!built_cells_[key]) fresh += bins_[key].count;
+            const uint64_t count = Sums(key).count;
+            total += count;
+            if (!built_cells_[key]) fresh += count;
         }
         if (fresh * kReuse < total) return palette_;
     }
@@ -206,7 +246,7 @@ const std::vector<uint32_t>& Quantizer::Build(int max_colors) {
         items.reserve(used_count_);
         for (size_t i = 0; i < used_count_; ++i) {
             const uint32_t key = used_[i];
-            const Bin& bin = bins_[key];
+            const WideBin bin = Sums(key);
             const float n = float(bin.count);
             items.push_back(Item{{bin.r / n, bin.g / n, bin.b / n}, n, key});
         }
@@ -365,9 +405,9 @@ void Quantizer::Sort() {
     search_.start = start_;
     search_.n = n;
     search_.lanes = 1;
-#if defined(__SSE2__)
+#if TOVRIK_NEAREST_SSE2
     const int most = search_lanes.load(std::memory_order_relaxed);
-    if (most >= 4) search_.lanes = 4;
+    if (most >= 4 && HasSse2()) search_.lanes = 4;
 #if TOVRIK_NEAREST_AVX2
     if (most >= 8 && HasAvx2()) search_.lanes = 8;
 #endif
@@ -411,7 +451,7 @@ Quantizer::Found Quantizer::Nearest(int r, int g, int b, int hint) const {
 #if TOVRIK_NEAREST_AVX2
         if (search_.lanes == 8) return ScanBy8(search_, r, g, b, best);
 #endif
-#if defined(__SSE2__)
+#if TOVRIK_NEAREST_SSE2
         if (search_.lanes == 4) return ScanBy4(search_, r, g, b, best);
 #endif
         return SearchWalk(r, g, b, best);
@@ -453,7 +493,7 @@ uint32_t Quantizer::SearchWalk(int r, int g, int b, uint32_t best) const {
     return best;
 }
 
-#if defined(__SSE2__)
+#if TOVRIK_NEAREST_SSE2
 namespace {
 
 // The entries whose r + g + b alone is within `best` of the colour's (see
@@ -463,7 +503,7 @@ struct Window {
     int lo, hi;
 };
 
-inline Window WindowOf(const int* sum_start, int n, int sum, uint32_t best) {
+TOVRIK_SSE2_FUNCTION inline Window WindowOf(const int* sum_start, int n, int sum, uint32_t best) {
     constexpr int kSumNum = kWr * kWg * kWb, kSumDen = kWg * kWb + kWr * kWb + kWr * kWg;
     const int bound = int(best >> Quantizer::kRankBits) * kSumDen;
     int reach = int(_mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(float(bound) * (1.0f / kSumNum)))));
@@ -474,7 +514,7 @@ inline Window WindowOf(const int* sum_start, int n, int sum, uint32_t best) {
 
 }  // namespace
 
-uint32_t Quantizer::ScanBy4(const SearchLanes& lanes, int r, int g, int blue, uint32_t best) {
+TOVRIK_SSE2_FUNCTION uint32_t Quantizer::ScanBy4(const SearchLanes& lanes, int r, int g, int blue, uint32_t best) {
     const Window w = WindowOf(lanes.sum_start, lanes.n, r + g + blue, best);
     const __m128i query_rg = _mm_set1_epi32(int((uint32_t(g) << 16) | uint32_t(r)));
     const __m128i query_b = _mm_set1_epi32(blue);
@@ -496,8 +536,8 @@ uint32_t Quantizer::ScanBy4(const SearchLanes& lanes, int r, int g, int blue, ui
         const __m128i lower = _mm_cmplt_epi32(k, keys);
         keys = _mm_or_si128(_mm_and_si128(lower, k), _mm_andnot_si128(lower, keys));
     }
-    alignas(16) uint32_t lanes4[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes4), keys);
+    uint32_t lanes4[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes4), keys);
     return std::min(std::min(lanes4[0], lanes4[1]), std::min(lanes4[2], lanes4[3]));
 }
 

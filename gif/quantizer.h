@@ -40,6 +40,8 @@ public:
     // the walk of builds without vectors. Every width picks the same
     // entries, ties included; tests run each.
     static void LimitSearchLanes(int lanes);
+    // Entries per step the searches of the last built palette take.
+    int lanes_per_step() const { return search_.lanes; }
     // ColorDistance between a colour and a palette entry.
     int Distance(uint32_t color, int index) const { return ColorDistance(color, palette_[size_t(index)]); }
 
@@ -69,12 +71,25 @@ public:
     };
 
 private:
-    // A frame holds up to 65535 x 65535 pixels: the count fits 32 bits, a
-    // channel sum (count x 255) does not.
+    // A histogram cell's pixel count and channel sums. The sums of a cell
+    // of under kNarrowCount pixels fit 32 bits, which halves the table the
+    // counting loop scatters into; a frame may hold 65535 x 65535 pixels,
+    // so a cell about to pass that count moves every cell to wide_bins_.
     struct Bin {
-        uint32_t count;
-        uint64_t r, g, b;
+        uint32_t count, r, g, b;
     };
+    struct WideBin {
+        uint64_t count, r, g, b;
+    };
+    static constexpr uint32_t kNarrowCount = 0xFFFFFFFFu / 255;
+    WideBin Sums(uint32_t key) const {
+        if (wide_) return wide_bins_[key];
+        const Bin& bin = bins_[key];
+        return WideBin{bin.count, bin.r, bin.g, bin.b};
+    }
+    // Copies the cells counted so far into wide_bins_, which take every
+    // later count; then adds `count` pixels of `color` to cell `key`.
+    void Widen(uint32_t key, uint32_t color, uint32_t count);
     // Palette sorted by green (ties among equally near entries go by that
     // order, see Nearest), with what the searches read: both go through
     // the entries in order of r + g + b. Also each entry's nearest other
@@ -143,14 +158,22 @@ private:
     // The cell's key is (r >> 2) << 12 | (g >> 2) << 6 | b >> 2, the shares
     // of red and green from a table: the channels are at hand for the sums.
     void AddBin(uint32_t color, uint32_t count) {
-        const uint32_t r = (color >> 16) & 255, g = (color >> 8) & 255, b = color & 255;
         const uint32_t key = CellKey(color);
+        if (wide_) return AddWide(wide_bins_[key], color, count);
         Bin& bin = bins_[key];
         if (bin.count == 0) used_[used_count_++] = key;
+        if (count >= kNarrowCount - bin.count) return Widen(key, color, count);
         bin.count += count;
-        bin.r += uint64_t(r) * count;
-        bin.g += uint64_t(g) * count;
-        bin.b += uint64_t(b) * count;
+        bin.r += ((color >> 16) & 255) * count;
+        bin.g += ((color >> 8) & 255) * count;
+        bin.b += (color & 255) * count;
+    }
+    void AddWide(WideBin& bin, uint32_t color, uint32_t count) {
+        if (bin.count == 0) used_[used_count_++] = CellKey(color);
+        bin.count += count;
+        bin.r += uint64_t((color >> 16) & 255) * count;
+        bin.g += uint64_t((color >> 8) & 255) * count;
+        bin.b += uint64_t(color & 255) * count;
     }
     struct Entry {
         int r, g, b, index;
@@ -195,6 +218,8 @@ private:
     bool built_photo_ = false;
 
     std::vector<Bin> bins_;
+    std::vector<WideBin> wide_bins_;  // allocated by the first Widen
+    bool wide_ = false;
     std::vector<uint32_t> used_;  // one per cell; the first used_count_ are the cells added to
     size_t used_count_ = 0;
     std::vector<uint32_t> palette_;

@@ -192,6 +192,36 @@ TEST(GifQuantizer, LargeFramesKeepTheirColours) {
     }
 }
 
+
+TEST(GifQuantizer, ACellPastThirtyTwoBitSumsKeepsItsMeanAndTheNextImageStartsAfresh) {
+    // Two colours of one histogram cell in rows of 65535 pixels, ten
+    // million each: their sums pass 32 bits part way through, after other
+    // cells were counted and before more are. The entry stands at their
+    // mean (253.5), not at a wrapped sum's. The same quantizer then counts
+    // a small image as a new one would.
+    auto add_small = [](gif::Quantizer& q) {
+        for (uint32_t i = 0; i < 5000; ++i) q.Add(Color(int(i % 100), int(i / 100), 60));
+    };
+    gif::Quantizer q;
+    q.Clear();
+    add_small(q);
+    for (int row = 0; row < 153; ++row) {
+        q.AddRun(Color(252, 252, 252), 65535);
+        q.AddRun(Color(255, 255, 255), 65535);
+    }
+    q.Add(Color(0, 200, 0));
+    ASSERT_TRUE(q.photo_like());
+    const std::vector<uint32_t> palette = q.Build(8);
+    const uint32_t bright = palette[q.Map(Color(254, 254, 254))];
+    for (int shift : {16, 8, 0}) EXPECT_NEAR(int((bright >> shift) & 255), 253.5, 1.0) << std::hex << bright;
+
+    q.Clear();
+    add_small(q);
+    gif::Quantizer fresh;
+    fresh.Clear();
+    add_small(fresh);
+    EXPECT_EQ(q.Build(16), fresh.Build(16));
+}
 TEST(GifQuantizer, PhotoLookupAnswersEveryColourOnItsFirstAskingAlike) {
     // The lookup of photo-like images keeps answers per colour in a table
     // whose empty slots hold colours of other slots: black and its

@@ -1,16 +1,18 @@
 // Windows-side checks of the Win32 backend's services, run under Wine:
 // files under Chinese names, code page 936, UTF-8 as the system converts it,
-// JPEG through WIC, the screen snapshot, and the encoder saving over an
-// existing file. Prints one line per check and a closing "N passed,
+// JPEG through WIC, the screen snapshot, the encoder saving over an
+// existing file, and its nearest-colour search on this processor. Prints one line per check and a closing "N passed,
 // N failed"; exits non-zero on any failure.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base/utf.h"
 #include "gif/gif_encoder.h"
 #include "gif/memory_file.h"
+#include "gif/quantizer.h"
 #include "image/bmp.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
@@ -261,6 +263,40 @@ void EncoderSave(platform::win32::Win32Platform& os, const std::string& dir) {
           "a folder is never replaced by a file");
 }
 
+// The build for processors without SSE2 searches four entries a step where
+// the processor has it, and must pick what the plain walk picks, of two
+// equally near entries too: entries in pairs mirrored around the colours
+// asked, among others.
+void NearestSearch() {
+    uint32_t seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(range));
+    };
+    std::vector<uint32_t> colors, queries;
+    for (int i = 0; i < 90; ++i) {
+        const int r = 28 + next(200), g = next(256), b = 28 + next(200), d = 1 + next(27);
+        colors.push_back(image::Rgb(r - d, g, b));
+        colors.push_back(image::Rgb(r + d, g, b));
+        queries.push_back(image::Rgb(r, g, b));
+    }
+    for (int i = 0; i < 60; ++i) colors.push_back(image::Rgb(next(256), next(256), next(256)));
+    for (int i = 0; i < 20000; ++i) queries.push_back(image::Rgb(next(256), next(256), next(256)));
+    gif::Quantizer walk, vector;
+    gif::Quantizer::LimitSearchLanes(1);
+    walk.Clear();
+    for (uint32_t c : colors) walk.Add(c);
+    walk.Build(256);
+    gif::Quantizer::LimitSearchLanes(8);
+    vector.Clear();
+    for (uint32_t c : colors) vector.Add(c);
+    vector.Build(256);
+    Check(vector.lanes_per_step() == 4, "the nearest-colour search takes four entries a step");
+    bool same = walk.palette() == vector.palette();
+    for (uint32_t c : queries) same = same && walk.Map(c) == vector.Map(c);
+    Check(same, "four entries a step pick the entries the walk picks, ties included");
+}
+
 }  // namespace
 
 int main() {
@@ -273,6 +309,7 @@ int main() {
     Snapshot(os);
     SnapshotRows(os);
     EncoderSave(os, dir);
+    NearestSearch();
     std::printf("%d passed, %d failed\n", passed, failed);
     std::fflush(stdout);
     return failed == 0 ? 0 : 1;
