@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# CPU time of a full-screen recording under Wine, for two builds side by side.
+# CPU time of a full-screen recording under Wine, for two builds in turn.
 # On one 1920x1080 Xvfb, a full-screen xterm scrolls coloured text (or, with
-# CONTENT=chromium, Chromium scrolls a long page) while both programs, each
+# CONTENT=chromium, Chromium scrolls a long page) while the programs, each
 # in a fresh Wine prefix of its own, record the whole screen at 100 ms for
-# the same SECONDS. The CPU of each prefix's process tree (utime + stime from
-# /proc/PID/stat, the program and its wineserver included) is summed over the
-# recording and over the save that follows; the X server's share is common
-# to both and not counted. On a loaded machine a program gets fewer ticks
-# than SECONDS allows (the timer's messages coalesce), so the CPU per tick is
-# printed too: ticks are read back from the GIF's delays, one period each.
+# SECONDS: one after the other, in ROUNDS rounds (default 2), so that
+# neither competes with the other for the two cores, and both see the
+# content at several moments. The CPU of each prefix's process tree (utime
+# + stime from /proc/PID/stat, the program and its wineserver included) is
+# summed over each recording and over the save that follows; the X
+# server's share is common to both and not counted. On a loaded machine a
+# program gets fewer ticks than SECONDS allows (the timer's messages
+# coalesce), so the CPU per tick is printed too: ticks are read back from
+# the GIF's delays, one period each.
 #
-# Usage: bench/wine_recording_cpu.sh BASELINE_BUILD_DIR BUILD_DIR [SECONDS]
+# Usage: [ROUNDS=N] bench/wine_recording_cpu.sh BASELINE_BUILD_DIR BUILD_DIR [SECONDS]
 # (each directory holds a tovrik.exe; the baseline is reported first).
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -105,48 +108,44 @@ for i in 0 1; do
     sleep 0.5
 done
 
-declare -A cpu
-for i in 0 1; do
-    key "${windows[$i]}" F2
-    cpu[start$i]=$(prefix_cpu "${PREFIXES[$i]}")
-    thread_cpu "${PREFIXES[$i]}" >"$ARTIFACTS/threads-start$i"
-    prefix_processes "${PREFIXES[$i]}" >"$ARTIFACTS/processes-start$i"
+rounds=${ROUNDS:-2}
+echo "full-screen recording at 100 ms for $seconds s under Wine (1920x1080 Xvfb, ${CONTENT:-xterm} scrolling)," \
+     "$rounds rounds of one build after the other"
+declare -A recorded ticks_of
+for round in $(seq 0 $((rounds - 1))); do
+    for i in 0 1; do
+        w=${windows[$i]} prefix=${PREFIXES[$i]} gif="${apps[$i]}/GIF/tovrik$round.GIF"
+        key "$w" F2
+        start=$(prefix_cpu "$prefix")
+        thread_cpu "$prefix" >"$ARTIFACTS/threads-start"
+        prefix_processes "$prefix" >"$ARTIFACTS/processes-start"
+        wait_title "$w" "录制中..." 10 || echo "build $i did not start recording" >&2
+        sleep "$seconds"
+        xdotool key --window "$w" F2
+        stop=$(prefix_cpu "$prefix")
+        thread_cpu "$prefix" >"$ARTIFACTS/threads-stop"
+        prefix_processes "$prefix" >"$ARTIFACTS/processes-stop"
+        wait_file "$gif" 120 || echo "build $i: no GIF $gif" >&2
+        wait_title "$w" "GIF录制工具" 60 >/dev/null
+        saved=$(prefix_cpu "$prefix")
+        summary=$(/usr/bin/python3 "$root/bench/gif_summary.py" "$gif" 2>&1)
+        tick_count=$(/usr/bin/python3 "$root/bench/gif_summary.py" --ticks 10 "$gif" 2>/dev/null || echo 0)
+        awk -v a="$start" -v b="$stop" -v c="$saved" -v s="$seconds" -v n="$tick_count" -v r="$round" \
+            -v name="${builds[$i]}" -v size="$(stat -c %s "$gif" 2>/dev/null)" -v summary="$summary" 'BEGIN {
+            printf "  round %d, %s: %.2f s CPU while recording (%.0f%% of a core), %.2f s for the stop and save\n", r,
+                   name, b - a, 100 * (b - a) / s, c - b
+            if (n > 0) printf "    %d ticks, %.1f ms CPU per tick; GIF %s bytes, %s\n", n, 1000 * (b - a) / n, size, summary
+        }'
+        # The program's busiest threads over the recording (its user-interface
+        # thread and the encoder's), and each process, per tick.
+        busiest_threads "$ARTIFACTS/threads-start" "$ARTIFACTS/threads-stop" "$tick_count"
+        process_shares "$ARTIFACTS/processes-start" "$ARTIFACTS/processes-stop" "$tick_count"
+        recorded[$i]=$(awk -v t="${recorded[$i]:-0}" -v a="$start" -v b="$stop" 'BEGIN { print t + b - a }')
+        ticks_of[$i]=$((${ticks_of[$i]:-0} + tick_count))
+    done
 done
-for i in 0 1; do wait_title "${windows[$i]}" "录制中..." 10 || echo "build $i did not start recording" >&2; done
-sleep "$seconds"
-for i in 0 1; do
-    xdotool key --window "${windows[$i]}" F2
-    cpu[stop$i]=$(prefix_cpu "${PREFIXES[$i]}")
-    thread_cpu "${PREFIXES[$i]}" >"$ARTIFACTS/threads-stop$i"
-    prefix_processes "${PREFIXES[$i]}" >"$ARTIFACTS/processes-stop$i"
-done
-for i in 0 1; do
-    gif="${apps[$i]}/GIF/tovrik0.GIF"
-    wait_file "$gif" 120 || echo "build $i: no GIF" >&2
-    wait_title "${windows[$i]}" "GIF录制工具" 60 >/dev/null
-    cpu[saved$i]=$(prefix_cpu "${PREFIXES[$i]}")
-done
-
-echo "full-screen recording at 100 ms for $seconds s under Wine (1920x1080 Xvfb, ${CONTENT:-xterm} scrolling)"
-for i in 0 1; do
-    gif="${apps[$i]}/GIF/tovrik0.GIF"
-    summary=$(/usr/bin/python3 "$root/bench/gif_summary.py" "$gif" 2>&1)
-    tick_count=$(/usr/bin/python3 "$root/bench/gif_summary.py" --ticks 10 "$gif" 2>/dev/null || echo 0)
-    awk -v a="${cpu[start$i]}" -v b="${cpu[stop$i]}" -v c="${cpu[saved$i]}" -v s="$seconds" -v n="$tick_count" \
-        -v name="${builds[$i]}" -v size="$(stat -c %s "$gif" 2>/dev/null)" -v summary="$summary" 'BEGIN {
-        printf "  %s: %.2f s CPU while recording (%.0f%% of a core), %.2f s for the stop and save\n", name, b - a,
-               100 * (b - a) / s, c - b
-        if (n > 0) printf "    %d ticks, %.1f ms CPU per tick; GIF %s bytes, %s\n", n, 1000 * (b - a) / n, size, summary
-    }'
-    # The program's busiest threads over the recording (its user-interface
-    # thread and the encoder's), per tick.
-    busiest_threads "$ARTIFACTS/threads-start$i" "$ARTIFACTS/threads-stop$i" "$tick_count"
-    process_shares "$ARTIFACTS/processes-start$i" "$ARTIFACTS/processes-stop$i" "$tick_count"
-    eval "rec$i=$(awk -v a="${cpu[start$i]}" -v b="${cpu[stop$i]}" 'BEGIN { print b - a }')"
-    eval "ticks$i=$tick_count"
-done
-awk -v a="$rec0" -v b="$rec1" -v ta="$ticks0" -v tb="$ticks1" 'BEGIN {
-    if (a > 0) printf "  second / first: %.2f of the CPU while recording", b / a
+awk -v a="${recorded[0]}" -v b="${recorded[1]}" -v ta="${ticks_of[0]}" -v tb="${ticks_of[1]}" 'BEGIN {
+    if (a > 0) printf "  second / first, all rounds: %.2f of the CPU while recording", b / a
     if (a > 0 && ta > 0 && tb > 0) printf ", %.2f of the CPU per tick", (b / tb) / (a / ta)
     print ""
 }'

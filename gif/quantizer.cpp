@@ -6,19 +6,8 @@
 #include <limits>
 #include <queue>
 
-// Four entries at a time where SSE2 is compiled in, and in 32-bit builds
-// for processors that may lack it (the Windows build) where the processor
-// has it: those functions realign their stack, which 32-bit Windows keeps
-// at 4 bytes.
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#define TOVRIK_NEAREST_SSE2 1
-#define TOVRIK_SSE2_FUNCTION
-#elif defined(__GNUC__) && defined(__i386__)
-#include <emmintrin.h>
-#define TOVRIK_NEAREST_SSE2 1
-#define TOVRIK_SSE2_FUNCTION __attribute__((target("sse2"), force_align_arg_pointer))
-#endif
+#include "base/sse2.h"
+
 // Eight entries at a time where the processor can (Linux builds: GCC
 // for Windows does not align the stack for 32-byte vectors).
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32) && defined(__SSE2__)
@@ -42,17 +31,6 @@ constexpr int kReuse = 100;
 constexpr int kRefineRounds = 8;
 // Entries per step the nearest-colour search may weigh at most.
 std::atomic<int> search_lanes{8};
-
-#if TOVRIK_NEAREST_SSE2
-bool HasSse2() {
-#if defined(__SSE2__)
-    return true;
-#else
-    static const bool has = __builtin_cpu_supports("sse2");
-    return has;
-#endif
-}
-#endif
 
 #if TOVRIK_NEAREST_AVX2
 bool HasAvx2() {
@@ -405,9 +383,9 @@ void Quantizer::Sort() {
     search_.start = start_;
     search_.n = n;
     search_.lanes = 1;
-#if TOVRIK_NEAREST_SSE2
+#if TOVRIK_HAVE_SSE2
     const int most = search_lanes.load(std::memory_order_relaxed);
-    if (most >= 4 && HasSse2()) search_.lanes = 4;
+    if (most >= 4 && base::Sse2()) search_.lanes = 4;
 #if TOVRIK_NEAREST_AVX2
     if (most >= 8 && HasAvx2()) search_.lanes = 8;
 #endif
@@ -451,7 +429,7 @@ Quantizer::Found Quantizer::Nearest(int r, int g, int b, int hint) const {
 #if TOVRIK_NEAREST_AVX2
         if (search_.lanes == 8) return ScanBy8(search_, r, g, b, best);
 #endif
-#if TOVRIK_NEAREST_SSE2
+#if TOVRIK_HAVE_SSE2
         if (search_.lanes == 4) return ScanBy4(search_, r, g, b, best);
 #endif
         return SearchWalk(r, g, b, best);
@@ -493,7 +471,7 @@ uint32_t Quantizer::SearchWalk(int r, int g, int b, uint32_t best) const {
     return best;
 }
 
-#if TOVRIK_NEAREST_SSE2
+#if TOVRIK_HAVE_SSE2
 namespace {
 
 // The entries whose r + g + b alone is within `best` of the colour's (see
@@ -503,7 +481,7 @@ struct Window {
     int lo, hi;
 };
 
-TOVRIK_SSE2_FUNCTION inline Window WindowOf(const int* sum_start, int n, int sum, uint32_t best) {
+TOVRIK_SSE2 inline Window WindowOf(const int* sum_start, int n, int sum, uint32_t best) {
     constexpr int kSumNum = kWr * kWg * kWb, kSumDen = kWg * kWb + kWr * kWb + kWr * kWg;
     const int bound = int(best >> Quantizer::kRankBits) * kSumDen;
     int reach = int(_mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(float(bound) * (1.0f / kSumNum)))));
@@ -514,7 +492,7 @@ TOVRIK_SSE2_FUNCTION inline Window WindowOf(const int* sum_start, int n, int sum
 
 }  // namespace
 
-TOVRIK_SSE2_FUNCTION uint32_t Quantizer::ScanBy4(const SearchLanes& lanes, int r, int g, int blue, uint32_t best) {
+TOVRIK_SSE2 uint32_t Quantizer::ScanBy4(const SearchLanes& lanes, int r, int g, int blue, uint32_t best) {
     const Window w = WindowOf(lanes.sum_start, lanes.n, r + g + blue, best);
     const __m128i query_rg = _mm_set1_epi32(int((uint32_t(g) << 16) | uint32_t(r)));
     const __m128i query_b = _mm_set1_epi32(blue);

@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <new>
-#include <cstring>
 #include <utility>
 
 #include "image/bmp.h"
 #include "image/cursor.h"
+#include "image/pixel_compare.h"
 #include "recording/frame_interval.h"
 #include "recording/toggle_recording.h"
 #include "resources/resources.h"
@@ -19,8 +19,7 @@ constexpr uint32_t kOffScreen = 0xFFFFFFFFu;  // white, as a canvas shows where 
 
 // Same size and the same pixels.
 bool SamePixels(const image::Picture& a, const image::Picture& b) {
-    return a.width == b.width && a.height == b.height &&
-           std::memcmp(a.pixels.data(), b.pixels.data(), a.pixels.size() * sizeof(uint32_t)) == 0;
+    return a.width == b.width && a.height == b.height && image::SamePixels(a.pixels.data(), b.pixels.data(), a.pixels.size());
 }
 
 const image::Picture* PointerPicture() {

@@ -5,12 +5,15 @@
 
 #include "gif/frame_diff.h"
 #include "tests/gif_test_util.h"
+#include "tests/support/compare_steps.h"
 
 namespace {
 
+class GifFrameDiff : public CompareSteps {};
+
 // Equal stretches of every length around the sizes the search steps by,
 // ending at a difference or at the end of the row.
-TEST(GifFrameDiff, SkipSameStopsAtTheFirstDifference) {
+TEST_P(GifFrameDiff, SkipSameStopsAtTheFirstDifference) {
     const int width = 300;
     std::vector<uint32_t> a(width), b(width);
     for (int i = 0; i < width; ++i) a[i] = b[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
@@ -54,7 +57,7 @@ void ExpectSameRect(image::Rect got, image::Rect want) {
 
 // Scattered changed pixels: the rectangle must reach each of them, also
 // those that widen it only in rows below the first changed one.
-TEST(GifFrameDiff, ChangedRectHoldsEveryChangedPixel) {
+TEST_P(GifFrameDiff, ChangedRectHoldsEveryChangedPixel) {
     giftest::Rng rng(9);
     for (int round = 0; round < 300; ++round) {
         const int width = 1 + int(rng.Next() % 150), height = 1 + int(rng.Next() % 40);
@@ -67,5 +70,7 @@ TEST(GifFrameDiff, ChangedRectHoldsEveryChangedPixel) {
         ExpectSameRect(gif::ChangedRect(a.data(), b.data(), width, height), NaiveRect(a, b, width, height));
     }
 }
+
+TOVRIK_COMPARE_STEPS(GifFrameDiff);
 
 }  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// Tests of code that compares pixels, run through the C library's memcmp
+// and through our own vector steps: each build takes one by default.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "image/pixel_compare.h"
+
+class CompareSteps : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { image::UseOwnVectorSteps(GetParam()); }
+    void TearDown() override { image::UseOwnVectorSteps(kDefault); }
+
+private:
+#if defined(_WIN32)
+    static constexpr bool kDefault = true;
+#else
+    static constexpr bool kDefault = false;
+#endif
+};
+
+#define TOVRIK_COMPARE_STEPS(suite)                                                                  \
+    INSTANTIATE_TEST_SUITE_P(Steps, suite, ::testing::Values(false, true),                           \
+                             [](const ::testing::TestParamInfo<bool>& info) {                         \
+                                 return std::string(info.param ? "OwnVectorSteps" : "CLibrary");     \
+                             })
