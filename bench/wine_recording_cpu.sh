@@ -111,7 +111,7 @@ done
 rounds=${ROUNDS:-2}
 echo "full-screen recording at 100 ms for $seconds s under Wine (1920x1080 Xvfb, ${CONTENT:-xterm} scrolling)," \
      "$rounds rounds of one build after the other"
-declare -A recorded ticks_of
+declare -A recorded own ticks_of
 for round in $(seq 0 $((rounds - 1))); do
     for i in 0 1; do
         w=${windows[$i]} prefix=${PREFIXES[$i]} gif="${apps[$i]}/GIF/tovrik$round.GIF"
@@ -141,11 +141,20 @@ for round in $(seq 0 $((rounds - 1))); do
         busiest_threads "$ARTIFACTS/threads-start" "$ARTIFACTS/threads-stop" "$tick_count"
         process_shares "$ARTIFACTS/processes-start" "$ARTIFACTS/processes-stop" "$tick_count"
         recorded[$i]=$(awk -v t="${recorded[$i]:-0}" -v a="$start" -v b="$stop" 'BEGIN { print t + b - a }')
+        # The program and its wineserver alone: Wine's winedevice.exe polls
+        # about as much whether a program records or not.
+        own[$i]=$(awk -v t="${own[$i]:-0}" -v hz="$ticks" 'NR == FNR { s[$1] = $2; next }
+            $1 == "tovrik.exe" || $1 ~ /^wineserver/ { t += ($2 - s[$1]) / hz } END { print t }' \
+            "$ARTIFACTS/processes-start" "$ARTIFACTS/processes-stop")
         ticks_of[$i]=$((${ticks_of[$i]:-0} + tick_count))
     done
 done
-awk -v a="${recorded[0]}" -v b="${recorded[1]}" -v ta="${ticks_of[0]}" -v tb="${ticks_of[1]}" 'BEGIN {
+awk -v a="${recorded[0]}" -v b="${recorded[1]}" -v ta="${ticks_of[0]}" -v tb="${ticks_of[1]}" \
+    -v oa="${own[0]}" -v ob="${own[1]}" 'BEGIN {
     if (a > 0) printf "  second / first, all rounds: %.2f of the CPU while recording", b / a
     if (a > 0 && ta > 0 && tb > 0) printf ", %.2f of the CPU per tick", (b / tb) / (a / ta)
     print ""
+    if (oa > 0 && ta > 0 && tb > 0)
+        printf "  the program and its wineserver alone: %.1f and %.1f ms per tick, %.2f\n", 1000 * oa / ta,
+               1000 * ob / tb, (ob / tb) / (oa / ta)
 }'

@@ -117,19 +117,22 @@ inline Measured Measure(const uint32_t* at, const uint32_t* mapped, const uint32
 }
 #endif
 
-// Packs codes least significant bit first, many bits per store.
+// Packs codes least significant bit first, 32 bits per store. The pending
+// bits fit one 32-bit word (shifts of 64-bit words take several
+// instructions in 32-bit builds): a code's bits past the word's end are
+// shifted out, and taken again from the code once the word is stored.
 class BitSink {
 public:
-    explicit BitSink(uint8_t* out, uint64_t acc = 0, int count = 0) : out_(out), acc_(acc), count_(count) {}
+    explicit BitSink(uint8_t* out, uint32_t acc = 0, int count = 0) : out_(out), acc_(acc), count_(count) {}
+    // bits: at most 12, as codes are.
     void Put(uint32_t code, int bits) {
-        acc_ |= uint64_t(code) << count_;
+        acc_ |= code << count_;
         count_ += bits;
         if (count_ >= 32) {
-            const uint32_t low = uint32_t(acc_);
-            std::memcpy(out_, &low, 4);  // little-endian hosts only (x86)
+            std::memcpy(out_, &acc_, 4);  // little-endian hosts only (x86)
             out_ += 4;
-            acc_ >>= 32;
             count_ -= 32;
+            acc_ = code >> (bits - count_);  // the bits that did not fit (none: code >> bits, 0)
         }
     }
     uint8_t* Flush() {
@@ -142,13 +145,13 @@ public:
         return out_;
     }
     uint8_t* out() const { return out_; }
-    uint64_t acc() const { return acc_; }
+    uint32_t acc() const { return acc_; }
     int count() const { return count_; }
 
 private:
     uint8_t* out_;
-    uint64_t acc_ = 0;
-    int count_ = 0;
+    uint32_t acc_ = 0;
+    int count_ = 0;  // pending bits in acc_, under 32
 };
 
 }  // namespace

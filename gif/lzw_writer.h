@@ -74,7 +74,7 @@ private:
     // a full table write the same, so the second starts from here.
     struct FirstFill {
         size_t bytes = 0;
-        uint64_t bits = 0;
+        uint32_t bits = 0;
         int bit_count = 0;
         int code_bits = 0;
         size_t next = 0;  // the index that may extend the string
