@@ -178,13 +178,16 @@ void Quantizer::Widen(uint32_t key, uint32_t color, uint32_t count) {
     wide.b += uint64_t(color & 255) * count;
 }
 
-void Quantizer::AddExact(uint32_t color, uint32_t count) {
+bool Quantizer::AddExact(uint32_t color, uint32_t count) {
     if (color != last_color_) {
         const uint32_t s = ExactSlot(color);
         if (exact_keys_[s] == 0) {
             if (int(exact_used_.size()) >= kExactLimit) {
+                // In the order they came: the histogram's cells then come
+                // in the order they would have, had it counted all along.
                 exact_overflow_ = true;
-                return;
+                for (uint32_t slot : exact_used_) AddBin(exact_keys_[slot], exact_counts_[slot]);
+                return false;
             }
             exact_keys_[s] = color;
             exact_counts_[s] = 0;
@@ -195,6 +198,7 @@ void Quantizer::AddExact(uint32_t color, uint32_t count) {
         last_slot_ = s;
     }
     exact_counts_[last_slot_] += count;
+    return true;
 }
 
 const std::vector<uint32_t>& Quantizer::Build(int max_colors) {

@@ -21,7 +21,7 @@ public:
     void Add(uint32_t color) { AddRun(color, 1); }
     // Adds `count` (at least 1) pixels of one colour: what `count` calls of Add do.
     void AddRun(uint32_t color, uint32_t count) {
-        if (!exact_overflow_) AddExact(color | 0xFF000000u, count);
+        if (!exact_overflow_ && AddExact(color | 0xFF000000u, count)) return;
         AddBin(color, count);
     }
     // AddRun once photo_like(): exact colours are no longer tracked.
@@ -152,7 +152,11 @@ private:
     uint8_t MapExact(uint32_t color, int hint);
     // The slot of exact colour `key` (0xFF alpha), or the empty one its probe ends at.
     uint32_t ExactSlot(uint32_t key) const;
-    void AddExact(uint32_t color, uint32_t count);
+    // Counts an exact colour; false, once there are more than are tracked,
+    // for this colour and every later one, which go to the histogram.
+    // Until then the histogram is left alone (most screens never need
+    // it); the colours counted so far go to it as it takes over.
+    bool AddExact(uint32_t color, uint32_t count);
     // Histogram cell: 6 bits per channel.
     static constexpr int kCellCount = 1 << 18;
     // The cell's key is (r >> 2) << 12 | (g >> 2) << 6 | b >> 2, the shares
