@@ -35,12 +35,6 @@ TOVRIK_SSE2 int SkipEqualEights(const uint32_t* a, const uint32_t* b, int x, int
     return x;
 }
 
-// Backwards: the x after which eight pixels differ, or where fewer are left.
-TOVRIK_SSE2 int SkipEqualEightsBack(const uint32_t* a, const uint32_t* b, int from, int x) {
-    while (x - from >= 8 && SameEight(a + x - 8, b + x - 8)) x -= 8;
-    return x;
-}
-
 TOVRIK_SSE2 bool SameBySse2(const uint32_t* a, const uint32_t* b, size_t count) {
     size_t i = 0;
     for (; count - i >= 16; i += 16) {
@@ -83,16 +77,12 @@ int FirstDifference(const uint32_t* a, const uint32_t* b, int from, int to) {
     return x;
 }
 
+// Rarer than FirstDifference (the right edge of a changed rectangle): by
+// blocks through SamePixels.
 int LastDifference(const uint32_t* a, const uint32_t* b, int from, int to) {
+    const int step = OwnSteps() ? 16 : kBlock;
     int x = to;
-#if TOVRIK_HAVE_SSE2
-    if (OwnSteps()) {
-        x = SkipEqualEightsBack(a, b, from, x);
-    } else
-#endif
-    {
-        while (x - from >= kBlock && std::memcmp(a + x - kBlock, b + x - kBlock, kBlock * 4) == 0) x -= kBlock;
-    }
+    while (x - from >= step && SamePixels(a + x - step, b + x - step, size_t(step))) x -= step;
     while (x > from && a[x - 1] == b[x - 1]) --x;
     return x - 1;
 }

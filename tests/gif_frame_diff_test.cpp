@@ -15,8 +15,8 @@ class GifFrameDiff : public CompareSteps {};
 // ending at a difference or at the end of the row.
 TEST_P(GifFrameDiff, SkipSameStopsAtTheFirstDifference) {
     const int width = 300;
-    std::vector<uint32_t> a(width), b(width);
-    for (int i = 0; i < width; ++i) a[i] = b[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    const std::vector<uint32_t> a = DistinctRow(width);
+    std::vector<uint32_t> b = a;
     for (int from = 0; from < 70; ++from) {
         for (int diff = from; diff <= width; ++diff) {
             if (diff < width) b[diff] ^= 1;

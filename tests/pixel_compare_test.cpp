@@ -14,10 +14,9 @@ namespace {
 class PixelCompare : public CompareSteps {};
 
 TEST_P(PixelCompare, EveryDifferenceIsFoundWhereverItIs) {
-    const int width = 80;
-    std::vector<uint32_t> a(width), b(width);
-    for (int i = 0; i < width; ++i) a[i] = b[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
-    for (int count = 0; count <= width; ++count) {
+    const std::vector<uint32_t> a = DistinctRow(80);
+    std::vector<uint32_t> b = a;
+    for (int count = 0; count <= int(a.size()); ++count) {
         ASSERT_TRUE(image::SamePixels(a.data(), b.data(), size_t(count))) << count;
         ASSERT_EQ(image::LastDifference(a.data(), b.data(), 0, count), -1) << count;
         for (int at = 0; at < count; ++at) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "image/pixel_compare.h"
 
@@ -19,6 +20,13 @@ private:
     static constexpr bool kDefault = false;
 #endif
 };
+
+// A row of `width` pixels, each of its own colour.
+inline std::vector<uint32_t> DistinctRow(int width) {
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    for (int i = 0; i < width; ++i) row[size_t(i)] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    return row;
+}
 
 #define TOVRIK_COMPARE_STEPS(suite)                                                                  \
     INSTANTIATE_TEST_SUITE_P(Steps, suite, ::testing::Values(false, true),                           \
