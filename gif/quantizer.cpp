@@ -160,7 +160,6 @@ void Quantizer::Clear() {
     for (uint32_t slot : exact_used_) exact_keys_[slot] = 0;
     exact_used_.clear();
     exact_overflow_ = false;
-    last_color_ = 0;
 }
 
 void Quantizer::Widen(uint32_t key, uint32_t color, uint32_t count) {
@@ -178,26 +177,18 @@ void Quantizer::Widen(uint32_t key, uint32_t color, uint32_t count) {
     wide.b += uint64_t(color & 255) * count;
 }
 
-bool Quantizer::AddExact(uint32_t color, uint32_t count) {
-    if (color != last_color_) {
-        const uint32_t s = ExactSlot(color);
-        if (exact_keys_[s] == 0) {
-            if (int(exact_used_.size()) >= kExactLimit) {
-                // In the order they came: the histogram's cells then come
-                // in the order they would have, had it counted all along.
-                exact_overflow_ = true;
-                for (uint32_t slot : exact_used_) AddBin(exact_keys_[slot], exact_counts_[slot]);
-                return false;
-            }
-            exact_keys_[s] = color;
-            exact_counts_[s] = 0;
-            exact_index_[s] = -1;
-            exact_used_.push_back(s);
-        }
-        last_color_ = color;
-        last_slot_ = s;
+bool Quantizer::AddNewExact(uint32_t color, uint32_t s) {
+    if (int(exact_used_.size()) >= kExactLimit) {
+        // In the order they came: the histogram's cells then come in the
+        // order they would have, had it counted all along.
+        exact_overflow_ = true;
+        for (uint32_t slot : exact_used_) AddBin(exact_keys_[slot], exact_counts_[slot]);
+        return false;
     }
-    exact_counts_[last_slot_] += count;
+    exact_keys_[s] = color;
+    exact_counts_[s] = 0;
+    exact_index_[s] = -1;
+    exact_used_.push_back(s);
     return true;
 }
 
@@ -557,12 +548,6 @@ __attribute__((target("avx2"))) uint32_t Quantizer::ScanBy8(const SearchLanes& l
 }
 #endif
 #endif
-
-uint32_t Quantizer::ExactSlot(uint32_t key) const {
-    uint32_t s = (key * 2654435761u) >> (32 - 14);
-    while (exact_keys_[s] != 0 && exact_keys_[s] != key) s = (s + 1) & (kExactSlots - 1);
-    return s;
-}
 
 uint8_t Quantizer::MapExact(uint32_t color, int hint) {
     const uint32_t key = color | 0xFF000000u;

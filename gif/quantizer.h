@@ -151,12 +151,26 @@ private:
     uint8_t MapCell(uint32_t color, int hint) { return PhotoLookup(*this).Map(color, hint).index; }
     uint8_t MapExact(uint32_t color, int hint);
     // The slot of exact colour `key` (0xFF alpha), or the empty one its probe ends at.
-    uint32_t ExactSlot(uint32_t key) const;
-    // Counts an exact colour; false, once there are more than are tracked,
-    // for this colour and every later one, which go to the histogram.
-    // Until then the histogram is left alone (most screens never need
-    // it); the colours counted so far go to it as it takes over.
-    bool AddExact(uint32_t color, uint32_t count);
+    uint32_t ExactSlot(uint32_t key) const {
+        uint32_t s = (key * 2654435761u) >> (32 - 14);
+        while (exact_keys_[s] != 0 && exact_keys_[s] != key) s = (s + 1) & (kExactSlots - 1);
+        return s;
+    }
+    // Counts an exact colour (0xFF alpha); false, once there are more than
+    // are tracked, for this colour and every later one, which go to the
+    // histogram. Until then the histogram is left alone (most screens
+    // never need it); the colours counted so far go to it as it takes
+    // over. Inline up to a colour not met before: consecutive runs are of
+    // different colours, so every run looks its colour up.
+    bool AddExact(uint32_t color, uint32_t count) {
+        const uint32_t s = ExactSlot(color);
+        if (exact_keys_[s] != color && !AddNewExact(color, s)) return false;
+        exact_counts_[s] += count;
+        return true;
+    }
+    // A colour not met before, at its empty slot `s`: false when there is
+    // no room left.
+    bool AddNewExact(uint32_t color, uint32_t s);
     // Histogram cell: 6 bits per channel.
     static constexpr int kCellCount = 1 << 18;
     // The cell's key is (r >> 2) << 12 | (g >> 2) << 6 | b >> 2, the shares
@@ -204,8 +218,6 @@ private:
     // colours only a level or two apart.
     std::vector<int16_t> exact_index_;
     bool exact_overflow_ = false;
-    uint32_t last_color_ = 0;
-    uint32_t last_slot_ = 0;
 
     // Histogram cells the last built palette was made for, each as 1 + the
     // entry its colours went to in the last k-means round (0: not built
