@@ -303,6 +303,20 @@ int RunEnd(const uint32_t* a, int x, int end, uint32_t color) {
     return x;
 }
 
+// Bytes [x, x + n) of a row of `width`: `v`. Short runs take one 8-byte
+// store, which may run past the run but not past the row: rows are
+// written from left to right, so what lies past the run is written later.
+inline void Fill(uint8_t* row, int x, int n, int width, uint8_t v) {
+    if (n == 1) {
+        row[x] = v;
+    } else if (n <= 8 && width - x >= 8) {
+        const uint64_t eight = uint64_t(v) * 0x0101010101010101u;
+        std::memcpy(row + x, &eight, 8);
+    } else {
+        std::memset(row + x, v, size_t(n));
+    }
+}
+
 }  // namespace
 
 // Unchanged pixels [x, end) of a row: transparent, or the colour of the
@@ -310,46 +324,25 @@ int RunEnd(const uint32_t* a, int x, int end, uint32_t color) {
 // Either way the other, when the palette holds their colour, is their
 // alternate for the LZW coder. The run on the left is what `out` holds
 // there: a changed run's index, or `clear`.
-void FrameEncoder::KeepRow(const uint32_t* a, int x, int end, uint8_t* out, uint8_t* alt, uint8_t clear) {
+void FrameEncoder::KeepRow(const uint32_t* a, int x, int end, int width, uint8_t* out, uint8_t* alt, uint8_t clear) {
     const std::vector<uint32_t>& palette = quantizer_.palette();
     int prev = x > 0 && out[x - 1] != clear ? out[x - 1] : -1;
     while (x < end) {
         const uint32_t c = a[x] | 0xFF000000u;
         const int stop = RunEnd(a, x + 1, end, c);
-        const size_t n = size_t(stop - x);
+        const int n = stop - x;
         if (prev >= 0 && palette[size_t(prev)] == c) {
-            std::memset(out + x, prev, n);
-            std::memset(alt + x, clear, n);
+            Fill(out, x, n, width, uint8_t(prev));
+            Fill(alt, x, n, width, clear);
         } else {
             const uint8_t own = quantizer_.Map(c);
-            std::memset(out + x, clear, n);
-            std::memset(alt + x, palette[own] == c ? own : clear, n);
+            Fill(out, x, n, width, clear);
+            Fill(alt, x, n, width, palette[own] == c ? own : clear);
             prev = -1;
         }
         x = stop;
     }
 }
-
-namespace {
-
-// Indices [x, x + n) of a row of `width` and their alternates: `index`.
-// Short runs take one 8-byte store each, which may run past the run but
-// not past the row: what lies past the run is written later.
-inline void FillRun(uint8_t* out, uint8_t* alt, int x, int n, int width, uint8_t index) {
-    if (n == 1) {
-        out[x] = index;
-        alt[x] = index;
-    } else if (n <= 8 && width - x >= 8) {
-        const uint64_t eight = uint64_t(index) * 0x0101010101010101u;
-        std::memcpy(out + x, &eight, 8);
-        std::memcpy(alt + x, &eight, 8);
-    } else {
-        std::memset(out + x, index, size_t(n));
-        std::memset(alt + x, index, size_t(n));
-    }
-}
-
-}  // namespace
 
 // Pixels of one run get the index of its first pixel: they have its colour
 // and, past the first, the run's own index to their left. `span` walks
@@ -366,7 +359,7 @@ const uint32_t* FrameEncoder::MapRow(const uint32_t* a, int width, const uint32_
         const uint32_t s = *span++;
         const int end = int(s >> 1);
         if (s & kUnchanged) {
-            KeepRow(a, x, end, out, alt, map.clear);
+            KeepRow(a, x, end, width, out, alt, map.clear);
             x = end;
             continue;
         }
@@ -378,7 +371,8 @@ const uint32_t* FrameEncoder::MapRow(const uint32_t* a, int width, const uint32_
         } else {
             last = quantizer_.Map(c, last);
         }
-        FillRun(out, alt, x, end - x, width, uint8_t(last));
+        Fill(out, x, end - x, width, uint8_t(last));
+        Fill(alt, x, end - x, width, uint8_t(last));
         x = end;
     }
     map.error += error;

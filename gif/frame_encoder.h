@@ -101,7 +101,7 @@ private:
     template <bool kPhoto>
     const uint32_t* MapRow(const uint32_t* a, int width, const uint32_t* span, uint8_t* out, uint8_t* alt,
                            MapState& map);
-    void KeepRow(const uint32_t* a, int x, int end, uint8_t* out, uint8_t* alt, uint8_t clear);
+    void KeepRow(const uint32_t* a, int x, int end, int width, uint8_t* out, uint8_t* alt, uint8_t clear);
     // The rows CountRow went through, as spans: end << 1, plus kUnchanged
     // for unchanged pixels; else a run of one colour. At most one per pixel.
     static constexpr uint32_t kUnchanged = 1;
