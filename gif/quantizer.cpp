@@ -162,19 +162,13 @@ void Quantizer::Clear() {
     exact_overflow_ = false;
 }
 
-void Quantizer::Widen(uint32_t key, uint32_t color, uint32_t count) {
+void Quantizer::Widen() {
     if (wide_bins_.empty()) wide_bins_.assign(kCellCount, WideBin{0, 0, 0, 0});
     for (size_t i = 0; i < used_count_; ++i) {
         const Bin& bin = bins_[used_[i]];
         wide_bins_[used_[i]] = WideBin{bin.count, bin.r, bin.g, bin.b};
     }
     wide_ = true;
-    // The cell is in used_ already, though it may hold no pixel yet.
-    WideBin& wide = wide_bins_[key];
-    wide.count += count;
-    wide.r += uint64_t((color >> 16) & 255) * count;
-    wide.g += uint64_t((color >> 8) & 255) * count;
-    wide.b += uint64_t(color & 255) * count;
 }
 
 bool Quantizer::AddNewExact(uint32_t color, uint32_t s) {

@@ -88,8 +88,8 @@ private:
         return WideBin{bin.count, bin.r, bin.g, bin.b};
     }
     // Copies the cells counted so far into wide_bins_, which take every
-    // later count; then adds `count` pixels of `color` to cell `key`.
-    void Widen(uint32_t key, uint32_t color, uint32_t count);
+    // later count.
+    void Widen();
     // Palette sorted by green (ties among equally near entries go by that
     // order, see Nearest), with what the searches read: both go through
     // the entries in order of r + g + b. Also each entry's nearest other
@@ -179,8 +179,11 @@ private:
         const uint32_t key = CellKey(color);
         if (wide_) return AddWide(wide_bins_[key], color, count);
         Bin& bin = bins_[key];
+        if (count >= kNarrowCount - bin.count) {
+            Widen();
+            return AddWide(wide_bins_[key], color, count);
+        }
         if (bin.count == 0) used_[used_count_++] = key;
-        if (count >= kNarrowCount - bin.count) return Widen(key, color, count);
         bin.count += count;
         bin.r += ((color >> 16) & 255) * count;
         bin.g += ((color >> 8) & 255) * count;

@@ -61,7 +61,7 @@ bool OwnSteps() {
 
 }  // namespace
 
-void UseOwnVectorSteps(bool own) { own_steps.store(own, std::memory_order_relaxed); }
+bool UseOwnVectorSteps(bool own) { return own_steps.exchange(own, std::memory_order_relaxed); }
 
 int FirstDifference(const uint32_t* a, const uint32_t* b, int from, int to) {
     int x = from;

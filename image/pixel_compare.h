@@ -19,7 +19,7 @@ bool SamePixels(const uint32_t* a, const uint32_t* b, size_t count);
 // processor has SSE2) or the C library's memcmp. Own steps are the default
 // on Windows, whose C runtime compares 8 bytes a step (Wine's does); glibc's
 // memcmp takes the widest vectors the processor has and is faster than
-// them. Tests run both.
-void UseOwnVectorSteps(bool own);
+// them. Tests run both. Returns the setting before.
+bool UseOwnVectorSteps(bool own);
 
 }  // namespace image

@@ -10,15 +10,11 @@
 
 class CompareSteps : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { image::UseOwnVectorSteps(GetParam()); }
-    void TearDown() override { image::UseOwnVectorSteps(kDefault); }
+    void SetUp() override { before_ = image::UseOwnVectorSteps(GetParam()); }
+    void TearDown() override { image::UseOwnVectorSteps(before_); }
 
 private:
-#if defined(_WIN32)
-    static constexpr bool kDefault = true;
-#else
-    static constexpr bool kDefault = false;
-#endif
+    bool before_ = false;
 };
 
 // A row of `width` pixels, each of its own colour.
