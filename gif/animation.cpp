@@ -29,6 +29,7 @@ void Animation::Start(int width, int height) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     started_ = width_ > 0 && height_ > 0;
+    if (pool_) pool_->SetScreenPixels(size_t(width_) * size_t(height_));
     any_frame_ = false;
     canvas_.reset();  // made by the first frame, on the thread that encodes it
     std::lock_guard<std::mutex> lock(mutex_);
@@ -51,7 +52,7 @@ void Animation::AddTime(int64_t delay_cs) {
     any_frame_ = true;
 }
 
-void Animation::Draw(image::Picture picture, bool opaque) {
+void Animation::Draw(image::Picture picture, bool opaque, int top) {
     if (picture.empty()) return;  // a skipped frame: only its time counts
     if (!started_) {
         Start(std::min(picture.width, 65535), std::min(picture.height, 65535));
@@ -65,18 +66,21 @@ void Animation::Draw(image::Picture picture, bool opaque) {
     if (!canvas_) canvas_ = MakeScreen(std::vector<uint32_t>(size_t(width_) * size_t(height_), 0u));
 
     Screen next;
-    if (picture.width == width_ && picture.height == height_) {
+    // Only these rows can differ from what is shown now.
+    int first_row = 0, rows = height_;
+    if (picture.width == width_ && picture.height == height_ && top == 0) {
         if (!opaque) MakeOpaque(picture.pixels);
         next = MakeScreen(std::move(picture.pixels));
     } else {
         // Paste over what is shown now; the rest of the screen stays as it is.
+        first_row = std::clamp(top, 0, height_);
+        rows = std::min(picture.height, height_ - first_row);
         std::vector<uint32_t> pixels = pool_ ? pool_->Take() : std::vector<uint32_t>();
         pixels.assign(canvas_->begin(), canvas_->end());
         const int w = std::min(picture.width, width_);
-        const int h = std::min(picture.height, height_);
-        for (int y = 0; y < h; ++y) {
+        for (int y = 0; y < rows; ++y) {
             const uint32_t* src = &picture.pixels[size_t(y) * picture.width];
-            uint32_t* dst = &pixels[size_t(y) * width_];
+            uint32_t* dst = &pixels[size_t(first_row + y) * width_];
             for (int x = 0; x < w; ++x) dst[x] = src[x] | 0xFF000000u;
         }
         next = MakeScreen(std::move(pixels));
@@ -84,8 +88,10 @@ void Animation::Draw(image::Picture picture, bool opaque) {
     }
 
     const uint32_t* before = canvas_->data();
-    const Rect rect = ChangedRect(before, next->data(), width_, height_);
+    const size_t skipped = size_t(first_row) * size_t(width_);
+    Rect rect = ChangedRect(before + skipped, next->data() + skipped, width_, rows);
     if (rect.empty()) return;
+    rect.top += first_row;
     EncodedImage image;
     bool any_same = false;
     if (encoder_.EncodeExact(before, next->data(), width_, rect, &global_, image, any_same)) {
@@ -111,18 +117,52 @@ Animation::Screen Animation::MakeScreen(std::vector<uint32_t> pixels) const {
     });
 }
 
+namespace {
+
+// The rectangle's rows out of a screen, packed.
+std::vector<uint32_t> CopyRect(const std::vector<uint32_t>& screen, int stride, Rect rect) {
+    std::vector<uint32_t> copy;
+    copy.reserve(size_t(rect.width) * size_t(rect.height));
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+        const uint32_t* row = screen.data() + size_t(y) * size_t(stride) + size_t(rect.left);
+        copy.insert(copy.end(), row, row + rect.width);
+    }
+    return copy;
+}
+
+}  // namespace
+
 void Animation::Dispatch(Rect rect, const Screen& after, bool any_same) {
+    const size_t screen = size_t(width_) * size_t(height_);
+    const size_t pixels = size_t(rect.width) * size_t(rect.height);
+    Screen before_pixels = canvas_, after_pixels = after;
+    int stride = width_;
+    Rect area = rect;
+    size_t held = 2 * screen;
+    if (pixels * kCopyShare <= screen) {
+        before_pixels = std::make_shared<const std::vector<uint32_t>>(CopyRect(*canvas_, width_, rect));
+        after_pixels = std::make_shared<const std::vector<uint32_t>>(CopyRect(*after, width_, rect));
+        stride = rect.width;
+        area = Rect{0, 0, rect.width, rect.height};
+        held = 2 * pixels;
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     if (helpers_.empty())
         for (int i = 0; i < kHelpers; ++i) helpers_.emplace_back([this] { RunHelper(); });
-    job_done_.wait(lock, [this] { return jobs_.size() < kMaxJobs; });
+    job_done_.wait(lock, [&] {
+        return jobs_.empty() || (jobs_.size() < kMaxJobs && jobs_held_ + held <= kMaxJobScreens * screen);
+    });
     Job& job = jobs_.emplace_back();
     job.record = written_ + records_.size();
     records_.emplace_back().ready = false;  // filled in by a helper
     job.placed = rect;
     job.any_same = any_same;
-    job.before = canvas_;
-    job.after = after;
+    job.before = std::move(before_pixels);
+    job.after = std::move(after_pixels);
+    job.stride = stride;
+    job.area = area;
+    job.held = held;
+    jobs_held_ += held;
     if (spare_reduced_.empty()) {
         job.reduced = std::make_unique<ReducedImage>();
     } else {
@@ -152,7 +192,7 @@ void Animation::RunStep(Job& job, LzwWriter& lzw, std::unique_lock<std::mutex>& 
         lock.unlock();
         bool ok = true;
         try {
-            reducer_.Quantize(job.before->data(), job.after->data(), width_, job.placed, job.placed, job.any_same,
+            reducer_.Quantize(job.before->data(), job.after->data(), job.stride, job.area, job.placed, job.any_same,
                               *job.reduced);
         } catch (const std::exception&) {
             ok = false;
@@ -189,7 +229,8 @@ void Animation::RunStep(Job& job, LzwWriter& lzw, std::unique_lock<std::mutex>& 
     record.transparent_index = image.transparent_index;
     record.ready = true;
     job.after.reset();
-    spare_reduced_.push_back(std::move(job.reduced));
+    if (spare_reduced_.size() < kSpareReduced) spare_reduced_.push_back(std::move(job.reduced));
+    jobs_held_ -= job.held;
     jobs_.remove_if([&job](const Job& j) { return &j == &job; });
     job_done_.notify_all();
 }

@@ -50,7 +50,9 @@ public:
     void Push(image::Picture picture, int64_t delay_cs, bool opaque = false);
     // Push in its two steps: the time first, which cannot fail.
     void AddTime(int64_t delay_cs);
-    void Draw(image::Picture picture, bool opaque);
+    // The picture's rows go to the screen's rows from `top` on (clipped);
+    // the screen's other rows stay as they are, and are not compared.
+    void Draw(image::Picture picture, bool opaque, int top = 0);
     // Waits for the helper threads; every image is encoded afterwards.
     void Wait();
     // After a frame that could not be encoded: what the viewer shows is no
@@ -83,13 +85,24 @@ private:
         uint64_t record = 0;  // its image's number in the animation
         Rect placed;
         bool any_same = false;
+        // The pixels before and after, either whole screens or copies of
+        // the changed rectangle alone; `area` is that rectangle in them.
         Screen before, after;
+        int stride = 0;
+        Rect area;
+        size_t held = 0;  // pixels the job keeps alive, as counted against kMaxJobScreens
         Step step = Step::Quantize;
         std::unique_ptr<ReducedImage> reduced;
     };
-    // Reduced images in flight at once: each keeps up to two screens and
-    // its indices alive.
-    static constexpr size_t kMaxJobs = 3;
+    // Reduced images in flight at once are bounded by the pixels they keep
+    // alive (two screens each, or their rectangles' copies): as many
+    // screens as three images of the whole screen. Small images queue
+    // cheaply behind a large one being quantized, so the frames after it
+    // need not wait.
+    static constexpr size_t kMaxJobScreens = 6;
+    static constexpr size_t kMaxJobs = 64;
+    // A rectangle up to this share of the screen is copied out of it.
+    static constexpr int kCopyShare = 16;
     static constexpr int kHelpers = 2;
 
     // A screen holding `pixels`, whose storage goes to the pool once unused.
@@ -116,6 +129,7 @@ private:
     uint64_t written_ = 0;             // images written before records_.front()
     bool resync_ = false;              // a helper could not encode an image
     std::list<Job> jobs_;  // in the order of their images; a job leaves once coded
+    size_t jobs_held_ = 0;  // pixels the jobs keep alive
     // One quantizer for every reduced image, so that each may reuse the
     // palette of the image just before it: consecutive screens share the
     // most colours. (Two taking turns rebuilt more often: on a page scroll
@@ -123,7 +137,10 @@ private:
     // milliseconds of it per frame; coding runs beside it.
     FrameEncoder reducer_;
     bool reducing_ = false;
-    std::vector<std::unique_ptr<ReducedImage>> spare_reduced_;  // their buffers, for the next jobs
+    // Their buffers, for the next jobs; no more than the large images in
+    // flight need, so that a burst of small ones leaves nothing behind.
+    static constexpr size_t kSpareReduced = 3;
+    std::vector<std::unique_ptr<ReducedImage>> spare_reduced_;
     bool stop_ = false;
     std::vector<std::thread> helpers_;
 };

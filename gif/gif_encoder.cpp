@@ -21,7 +21,7 @@ namespace {
 // when the encoder falls behind: AddFrame then waits.
 constexpr size_t kQueueDepth = 3;
 // Screens kept for reuse: one per frame is freed as one is decoded.
-constexpr size_t kSpareScreens = 2;
+constexpr size_t kSpareScreens = kQueueDepth + 2;
 // Display time of the newest frame when Finish was not called.
 constexpr int64_t kDefaultLastDelayCs = 10;
 
@@ -45,6 +45,7 @@ struct GifEncoder::Impl {
         image::Picture picture;
         int64_t delay_cs;
         bool opaque;  // as decoded by image::DecodeBmp
+        int top;      // the screen row the picture's first row goes to
     };
 
     FileDecoder decoder;
@@ -205,7 +206,7 @@ struct GifEncoder::Impl {
         try {
             const uint64_t number = frames_pushed++;
             if (frame_hook) frame_hook(number);
-            animation->Draw(std::move(job.picture), job.opaque);
+            animation->Draw(std::move(job.picture), job.opaque, job.top);
         } catch (const std::exception&) {
             frame_failed = true;
             animation->Resync();
@@ -222,10 +223,10 @@ struct GifEncoder::Impl {
         }
     }
 
-    void Enqueue(image::Picture picture, int64_t delay_cs, bool opaque) {
+    void Enqueue(image::Picture picture, int64_t delay_cs, bool opaque, int top) {
         std::unique_lock<std::mutex> lock(mutex);
         space_free.wait(lock, [this] { return queue.size() < kQueueDepth; });
-        queue.push_back(Job{std::move(picture), delay_cs, opaque});
+        queue.push_back(Job{std::move(picture), delay_cs, opaque, top});
         work_ready.notify_one();
     }
 
@@ -248,17 +249,17 @@ struct GifEncoder::Impl {
         return Fail(Status::BadImage);
     }
 
-    Status AddDecoded(const GifFrameInfo& info, image::Picture picture, bool opaque) {
+    Status AddDecoded(const GifFrameInfo& info, image::Picture picture, bool opaque, int top = 0) {
         if (Status s = Check(); s != Status::Ok) return Fail(s);
         if (picture.empty() || picture.pixels.size() != size_t(picture.width) * size_t(picture.height))
             return Skip(info);
-        return Add(info, std::move(picture), opaque);
+        return Add(info, std::move(picture), opaque, top);
     }
 
-    Status Add(const GifFrameInfo& info, image::Picture picture, bool opaque) {
+    Status Add(const GifFrameInfo& info, image::Picture picture, bool opaque, int top = 0) {
         ++frames_in;
         have_tail = false;
-        Enqueue(std::move(picture), info.delay_cs, opaque);
+        Enqueue(std::move(picture), info.delay_cs, opaque, top);
         return Status::Ok;
     }
 };
@@ -326,6 +327,12 @@ Status GifEncoder::AddPicture(const GifFrameInfo& info, image::Picture picture) 
 
 Status GifEncoder::AddOpaquePicture(const GifFrameInfo& info, image::Picture picture) {
     return impl_->AddDecoded(info, std::move(picture), true);
+}
+
+Status GifEncoder::AddOpaqueRows(const GifFrameInfo& info, image::Picture rows, int first_row) {
+    // An empty band is a frame that changes nothing: only its time counts.
+    if (rows.empty() && impl_->begun) return impl_->Add(info, image::Picture{}, true);
+    return impl_->AddDecoded(info, std::move(rows), true, first_row);
 }
 
 Status GifEncoder::Finish(int64_t last_delay_cs) {

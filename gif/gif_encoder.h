@@ -100,6 +100,10 @@ public:
     // The same for a picture whose pixels are all opaque already (alpha
     // 0xFF, as image::DecodeBmp leaves them): saves a pass over it.
     Status AddOpaquePicture(const GifFrameInfo& info, image::Picture picture);
+    // A frame that differs from the one before at most in the screen's rows
+    // from `first_row` on that `rows` covers: the rows, opaque, as wide as
+    // the screen. The other rows stay as they are and cost nothing.
+    Status AddOpaqueRows(const GifFrameInfo& info, image::Picture rows, int first_row);
     // An empty picture that may hold the pixel storage of a frame the
     // encoder is done with. Decoding the next frame into it (with
     // image::DecodeBmp into a picture, then AddOpaquePicture) saves

@@ -15,7 +15,7 @@ std::vector<uint32_t> ScreenPool::Take() {
 void ScreenPool::Give(std::vector<uint32_t> pixels) {
     if (pixels.capacity() == 0) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (spare_.size() < keep_) spare_.push_back(std::move(pixels));
+    if (spare_.size() < keep_ && pixels.capacity() >= screen_pixels_) spare_.push_back(std::move(pixels));
     // Otherwise `pixels` is freed on return, outside the lock.
 }
 
@@ -25,6 +25,11 @@ void ScreenPool::Clear() {
         std::lock_guard<std::mutex> lock(mutex_);
         spare.swap(spare_);
     }
+}
+
+void ScreenPool::SetScreenPixels(size_t pixels) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    screen_pixels_ = pixels;
 }
 
 }  // namespace gif

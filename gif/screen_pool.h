@@ -15,13 +15,18 @@ public:
     explicit ScreenPool(size_t keep) : keep_(keep) {}
     // The storage of an earlier screen (its pixels are stale), or an empty vector.
     std::vector<uint32_t> Take();
-    // Keeps `pixels` for a later Take while fewer than `keep` are kept.
+    // Keeps `pixels` for a later Take while fewer than `keep` are kept, if
+    // it can hold a whole screen: smaller storage (a few rows of one) would
+    // only be grown again by whoever takes it.
     void Give(std::vector<uint32_t> pixels);
     // Frees everything kept.
     void Clear();
+    // Screens have this many pixels from now on; less storage is not kept.
+    void SetScreenPixels(size_t pixels);
 
 private:
     const size_t keep_;
+    size_t screen_pixels_ = 0;
     std::mutex mutex_;
     std::vector<std::vector<uint32_t>> spare_;
 };

@@ -183,12 +183,20 @@ bool ReadLayout(const uint8_t* data, size_t size, Layout& out, BmpError* error) 
 std::optional<BmpInfo> ReadBmpInfo(const uint8_t* data, size_t size, BmpError* error) {
     Layout layout;
     if (!ReadLayout(data, size, layout, error)) return std::nullopt;
-    return BmpInfo{int(layout.width), int(layout.height), layout.bpp};
+    BmpInfo info;
+    info.width = int(layout.width);
+    info.height = int(layout.height);
+    info.bits_per_pixel = layout.bpp;
+    info.pixel_offset = size_t(layout.pixel_offset);
+    info.stride = size_t(layout.stride);
+    info.top_down = layout.top_down;
+    return info;
 }
 
-bool DecodeBmp(const uint8_t* data, size_t size, Picture& pic, BmpError* error) {
-    Layout layout;
-    if (!ReadLayout(data, size, layout, error)) return false;
+namespace {
+
+// Picture rows [first, first + rows) of a file whose layout ReadLayout checked.
+void DecodeRows(const uint8_t* data, const Layout& layout, int64_t first, int64_t rows, Picture& pic) {
     const int64_t width = layout.width, height = layout.height;
     const bool top_down = layout.top_down;
     const uint16_t bpp = layout.bpp;
@@ -197,9 +205,9 @@ bool DecodeBmp(const uint8_t* data, size_t size, Picture& pic, BmpError* error) 
     const Channel &red = layout.red, &green = layout.green, &blue = layout.blue;
     const uint32_t* palette = layout.palette;
     const int w = int(width);
-    const size_t count = size_t(width) * size_t(height);
+    const size_t count = size_t(width) * size_t(rows);
     pic.width = w;
-    pic.height = int(height);
+    pic.height = int(rows);
     // Storage the picture already has is written over; new storage is
     // filled row by row as it grows, so that no pixel is written twice.
     const bool in_place = pic.pixels.size() >= count;
@@ -211,8 +219,9 @@ bool DecodeBmp(const uint8_t* data, size_t size, Picture& pic, BmpError* error) 
         pic.pixels.reserve(count);
         row_pixels.resize(size_t(w));
     }
-    for (int64_t out_y = 0; out_y < height; ++out_y) {
-        const int64_t y = top_down ? out_y : height - 1 - out_y;  // row in the file
+    for (int64_t out_y = 0; out_y < rows; ++out_y) {
+        const int64_t picture_y = first + out_y;
+        const int64_t y = top_down ? picture_y : height - 1 - picture_y;  // row in the file
         const uint8_t* row = data + pixel_offset + stride * uint64_t(y);
         uint32_t* out = in_place ? &pic.pixels[size_t(out_y) * size_t(w)] : row_pixels.data();
         switch (bpp) {
@@ -248,6 +257,22 @@ bool DecodeBmp(const uint8_t* data, size_t size, Picture& pic, BmpError* error) 
         }
         if (!in_place) pic.pixels.insert(pic.pixels.end(), row_pixels.begin(), row_pixels.end());
     }
+}
+
+}  // namespace
+
+bool DecodeBmp(const uint8_t* data, size_t size, Picture& pic, BmpError* error) {
+    Layout layout;
+    if (!ReadLayout(data, size, layout, error)) return false;
+    DecodeRows(data, layout, 0, layout.height, pic);
+    return true;
+}
+
+bool DecodeBmpRows(const uint8_t* data, size_t size, int first, int count, Picture& rows, BmpError* error) {
+    Layout layout;
+    if (!ReadLayout(data, size, layout, error)) return false;
+    if (first < 0 || count < 0 || first + int64_t(count) > layout.height) return Fail(BmpError::BadSize, error);
+    DecodeRows(data, layout, first, count, rows);
     return true;
 }
 

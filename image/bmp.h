@@ -38,6 +38,11 @@ constexpr uint64_t kMaxBmpPixels = uint64_t(1) << 27;
 struct BmpInfo {
     int width = 0, height = 0;
     int bits_per_pixel = 0;
+    // Where the pixel rows lie: two files whose bytes before the rows are
+    // the same show the same pixels wherever their row bytes are the same.
+    size_t pixel_offset = 0;
+    size_t stride = 0;      // bytes from one row to the next, padding included
+    bool top_down = false;  // row 0 of the file is the top row of the picture
 };
 std::optional<BmpInfo> ReadBmpInfo(const uint8_t* data, size_t size, BmpError* error = nullptr);
 
@@ -46,6 +51,11 @@ std::optional<Picture> DecodeBmp(const uint8_t* data, size_t size, BmpError* err
 // enough (frame after frame of one size then costs no allocation). On
 // failure `picture` is left as it was.
 bool DecodeBmp(const uint8_t* data, size_t size, Picture& picture, BmpError* error = nullptr);
+// Only the picture's rows [first, first + count), counted from the top,
+// into `rows` (as wide as the picture, `count` high), in the same way.
+// A range outside the picture is BadSize.
+bool DecodeBmpRows(const uint8_t* data, size_t size, int first, int count, Picture& rows,
+                   BmpError* error = nullptr);
 
 // 32-bit bottom-up BI_RGB file with a BITMAPINFOHEADER; pixels stored as
 // they are in the picture (B, G, R, A bytes). Empty when the file would

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "image/bmp.h"
 
@@ -190,6 +192,37 @@ TEST(Bmp, DecodingIntoAPictureReplacesWhatItHeld) {
     EXPECT_EQ(pic.width, large.width);
     EXPECT_EQ(pic.height, large.height);
     EXPECT_EQ(pic.pixels, large.pixels);
+}
+
+// A range of rows, as tovrik-gif decodes only the rows that changed: the
+// same pixels as those rows of the whole picture, counted from the top
+// whichever way the file stores them; a range outside the picture fails.
+TEST(Bmp, DecodesAnyRangeOfRowsCountedFromTheTop) {
+    for (const GoodCase& c : EveryLayout()) {
+        SCOPED_TRACE(c.name);
+        const auto bytes = Build(c.file);
+        for (int first = 0; first <= c.height; ++first)
+            for (int count = 0; first + count <= c.height; ++count) {
+                SCOPED_TRACE(testing::Message() << "rows " << first << " + " << count);
+                image::Picture rows(40, 30, 0xFF123456u);
+                BmpError error = BmpError::NotBmp;
+                ASSERT_TRUE(image::DecodeBmpRows(bytes.data(), bytes.size(), first, count, rows, &error));
+                EXPECT_EQ(error, BmpError::None);
+                EXPECT_EQ(rows.width, c.width);
+                EXPECT_EQ(rows.height, count);
+                const auto from = c.want.begin() + ptrdiff_t(first) * c.width;
+                EXPECT_EQ(Pixels(rows), std::vector<uint32_t>(from, from + ptrdiff_t(count) * c.width));
+            }
+        for (const auto& [first, count] : std::vector<std::pair<int, int>>{
+                 {-1, 1}, {0, -1}, {c.height, 1}, {0, c.height + 1}, {1, c.height}}) {
+            image::Picture rows(2, 2, 0xFF123456u);
+            BmpError error = BmpError::None;
+            EXPECT_FALSE(image::DecodeBmpRows(bytes.data(), bytes.size(), first, count, rows, &error))
+                << first << " + " << count;
+            EXPECT_EQ(error, BmpError::BadSize);
+            EXPECT_EQ(rows.pixels, std::vector<uint32_t>(4, 0xFF123456u)) << "a refused range leaves the picture";
+        }
+    }
 }
 
 TEST(Bmp, EncodeWritesBottomUp32BitAndReadsBack) {

@@ -30,8 +30,24 @@ gif::GifHeaderInfo HeaderOf(int width, int height) {
 }
 
 // Picture: AddPicture. Bmp: AddFrame with the BMP file. Spare: the BMP
-// decoded into SparePicture, then AddOpaquePicture (as tovrik-gif does).
-enum class Feed { Picture, Bmp, Spare };
+// decoded into SparePicture, then AddOpaquePicture. Rows: as tovrik-gif
+// does, only the band of rows that differ from the frame before, decoded
+// from the BMP and handed on with AddOpaqueRows (no rows for a frame equal
+// to it); whole frames where the frame before had another size.
+enum class Feed { Picture, Bmp, Spare, Rows };
+
+// Rows [first, first + count) outside which a and b have the same colours.
+std::pair<int, int> ChangedBand(const Picture& a, const Picture& b) {
+    auto same = [&](int y) {
+        for (int x = 0; x < a.width; ++x)
+            if ((a.at(x, y) ^ b.at(x, y)) & 0x00FFFFFFu) return false;
+        return true;
+    };
+    int top = 0, bottom = a.height;
+    while (top < bottom && same(top)) ++top;
+    while (bottom > top && same(bottom - 1)) --bottom;
+    return {top, bottom - top};
+}
 
 // Runs a whole recording and returns the file it saves.
 std::vector<uint8_t> RecordFile(const std::vector<Input>& frames, std::optional<int64_t> finish,
@@ -40,13 +56,22 @@ std::vector<uint8_t> RecordFile(const std::vector<Input>& frames, std::optional<
     gif::GifEncoder& enc = used ? *used : local;
     enc.Reset();
     EXPECT_EQ(enc.Begin(header), gif::Status::Ok);
-    for (const Input& f : frames) {
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const Input& f = frames[i];
         gif::GifFrameInfo info;
         info.delay_cs = f.delay;
-        if (feed == Feed::Bmp) {
+        const bool whole_screen = f.picture.width == header.width && f.picture.height == header.height;
+        if (feed == Feed::Rows && i > 0 && whole_screen && frames[i - 1].picture.width == header.width &&
+            frames[i - 1].picture.height == header.height) {
+            const auto [first, count] = ChangedBand(frames[i - 1].picture, f.picture);
+            const auto bmp = image::EncodeBmp(f.picture);
+            Picture rows;
+            EXPECT_TRUE(image::DecodeBmpRows(bmp.data(), bmp.size(), first, count, rows));
+            EXPECT_EQ(enc.AddOpaqueRows(info, std::move(rows), first), gif::Status::Ok);
+        } else if (feed == Feed::Bmp) {
             const auto bmp = image::EncodeBmp(f.picture);
             EXPECT_EQ(enc.AddFrame(info, bmp.data(), bmp.size()), gif::Status::Ok);
-        } else if (feed == Feed::Spare) {
+        } else if (feed == Feed::Spare || feed == Feed::Rows) {
             const auto bmp = image::EncodeBmp(f.picture);
             Picture picture = enc.SparePicture();
             EXPECT_TRUE(image::DecodeBmp(bmp.data(), bmp.size(), picture));
@@ -495,6 +520,30 @@ TEST(GifEncoder, ManyReducedFramesKeepTheirOrder) {
     }
 }
 
+// Small reduced images queue behind a large one, with copies of their
+// rectangles instead of whole screens: each must still show its own pixels
+// where it goes, for its own time.
+TEST(GifEncoder, SmallReducedImagesBehindALargeOneShowTheirOwnPixels) {
+    const int w = 160, h = 120;
+    std::vector<Input> frames;
+    Picture screen = Photo(w, h, 0);
+    frames.push_back({screen, 3});
+    for (int i = 0; i < 20; ++i) {
+        const Picture patch = Photo(26, 22, 40 + i * 23);
+        const int left = (i * 37) % (w - patch.width), top = (i * 53) % (h - patch.height);
+        for (int y = 0; y < patch.height; ++y)
+            for (int x = 0; x < patch.width; ++x) screen.at(left + x, top + y) = patch.at(x, y);
+        frames.push_back({screen, 2 + i % 5});
+    }
+    const DecodedGif got = Record(frames, 6, HeaderOf(w, h), Feed::Rows);
+    ASSERT_TRUE(got.ok);
+    ASSERT_EQ(got.shown.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_GT(giftest::Psnr(got.shown[i].picture, frames[i].picture), 29.0) << i;
+        EXPECT_EQ(got.shown[i].duration, i + 1 < frames.size() ? frames[i + 1].delay : 6) << i;
+    }
+}
+
 // A smooth photo with fine grain, scrolled: reduced images good enough
 // that lossy LZW may spend some of their quality.
 Picture GrainyPhoto(int w, int h, int scroll) {
@@ -704,10 +753,21 @@ TEST(GifEncoder, EveryWayOfFeedingGivesTheSameFile) {
     Picture small = Desktop(w / 2, h / 3);
     frames.push_back({small, 7});
     frames.push_back({frames[1].picture, 3});
+    // Bands of rows: one change, the same frame again, a change in the
+    // last rows, and one from the first row.
+    Picture band = frames.back().picture;
+    Block(band, 30, 40, 25, 6, Rgb(10, 200, 30));
+    frames.push_back({band, 5});
+    frames.push_back({band, 6});
+    Block(band, 0, h - 3, 50, 3, Rgb(200, 10, 30));
+    frames.push_back({band, 2});
+    Block(band, 70, 0, 9, 2, Rgb(20, 10, 230));
+    frames.push_back({band, 8});
     const gif::GifHeaderInfo header = HeaderOf(w, h);
     const std::vector<uint8_t> want = RecordFile(frames, 9, header, Feed::Picture);
     ASSERT_TRUE(giftest::DecodeGif(want).ok);
     EXPECT_EQ(RecordFile(frames, 9, header, Feed::Bmp), want);
+    EXPECT_EQ(RecordFile(frames, 9, header, Feed::Rows), want);
     giftest::FileEncoder reused;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);

@@ -92,6 +92,34 @@ private:
     size_t size_ = 0;
 };
 
+// The picture rows [first, first + count) outside which two files of one
+// size show the same pixels; count 0 when they are the same picture.
+// Comparing the file bytes costs less than decoding rows that did not
+// change, and the recorder too hands on only what changed.
+struct RowRange {
+    int first = 0, count = 0;
+};
+
+RowRange ChangedRows(const MappedFile& before, const MappedFile& after, const image::BmpInfo& layout) {
+    const int height = layout.height;
+    RowRange whole{0, height};
+    // Headers, masks and palettes alike: same row bytes mean same pixels.
+    if (before.size() != after.size() || layout.pixel_offset > after.size() ||
+        std::memcmp(before.data(), after.data(), layout.pixel_offset) != 0)
+        return whole;
+    const size_t row_bytes = (size_t(layout.width) * size_t(layout.bits_per_pixel) + 7) / 8;
+    auto same = [&](int y) {
+        const size_t offset = layout.pixel_offset + layout.stride * size_t(layout.top_down ? y : height - 1 - y);
+        return std::memcmp(before.data() + offset, after.data() + offset, row_bytes) == 0;
+    };
+    int top = 0;
+    while (top < height && same(top)) ++top;
+    if (top == height) return RowRange{};
+    int bottom = height - 1;
+    while (bottom > top && same(bottom)) --bottom;
+    return RowRange{top, bottom - top + 1};
+}
+
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -166,9 +194,11 @@ int main(int argc, char** argv) {
     gif::GifEncoder encoder;
     encoder.SetFileSink(FilesBeside(out_path));
     int width = 0, height = 0;
+    MappedFile files[2];  // this frame's and the one before's
     for (size_t i = 0; i < frames.size(); ++i) {
         const char* path = frames[i];
-        MappedFile bytes;
+        MappedFile& bytes = files[i % 2];
+        const MappedFile& before = files[(i + 1) % 2];
         if (!bytes.Open(path)) {
             std::fprintf(stderr, "tovrik-gif: cannot read %s\n", path);
             return 1;
@@ -202,14 +232,20 @@ int main(int argc, char** argv) {
                          header->height, width, height);
             return 1;
         }
-        image::Picture picture = encoder.SparePicture();
-        if (!image::DecodeBmp(bytes.data(), bytes.size(), picture, &error)) {
+        const RowRange changed = i == 0 ? RowRange{0, height} : ChangedRows(before, bytes, *header);
+        // A whole screen goes into storage the encoder is done with; a
+        // band of rows into its own, leaving those screens to the encoder.
+        image::Picture picture = changed.count == height ? encoder.SparePicture() : image::Picture{};
+        if (!image::DecodeBmpRows(bytes.data(), bytes.size(), changed.first, changed.count, picture, &error)) {
             std::fprintf(stderr, "tovrik-gif: %s: %s\n", path, image::BmpErrorText(error));
             return 1;
         }
         gif::GifFrameInfo info;
         info.delay_cs = delay;
-        if (encoder.AddOpaquePicture(info, std::move(picture)) != gif::Status::Ok) {
+        const gif::Status added = changed.count == height
+                                      ? encoder.AddOpaquePicture(info, std::move(picture))
+                                      : encoder.AddOpaqueRows(info, std::move(picture), changed.first);
+        if (added != gif::Status::Ok) {
             std::fprintf(stderr, "tovrik-gif: %s: %s\n", path, gif::StatusText(encoder.error()));
             return 1;
         }
