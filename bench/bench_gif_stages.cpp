@@ -78,7 +78,7 @@ Stages Round(const std::vector<std::vector<uint8_t>>& files) {
         t = Clock::now();
         gif::EncodedImage image;
         bool any_same = false;
-        const bool done = exact.EncodeExact(canvas.data(), after, frame.width, rect, &global, image, any_same);
+        const bool done = exact.EncodeExact(canvas.data(), after, frame.width, rect, rect, &global, image, any_same);
         s.exact += Ms(t);
         if (!done) {
             t = Clock::now();

@@ -13,6 +13,17 @@ void MakeOpaque(std::vector<uint32_t>& pixels) {
     for (uint32_t& p : pixels) p |= 0xFF000000u;
 }
 
+// The rectangle's rows, packed.
+std::vector<uint32_t> CopyRect(const uint32_t* pixels, int stride, Rect rect) {
+    std::vector<uint32_t> copy;
+    copy.reserve(size_t(rect.width) * size_t(rect.height));
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+        const uint32_t* row = pixels + size_t(y) * size_t(stride) + size_t(rect.left);
+        copy.insert(copy.end(), row, row + rect.width);
+    }
+    return copy;
+}
+
 }  // namespace
 
 Animation::~Animation() {
@@ -65,36 +76,68 @@ void Animation::Draw(image::Picture picture, bool opaque, int top) {
     }
     if (!canvas_) canvas_ = MakeScreen(std::vector<uint32_t>(size_t(width_) * size_t(height_), 0u));
 
-    Screen next;
-    // Only these rows can differ from what is shown now.
-    int first_row = 0, rows = height_;
     if (picture.width == width_ && picture.height == height_ && top == 0) {
         if (!opaque) MakeOpaque(picture.pixels);
-        next = MakeScreen(std::move(picture.pixels));
-    } else {
-        // Paste over what is shown now; the rest of the screen stays as it is.
-        first_row = std::clamp(top, 0, height_);
-        rows = std::min(picture.height, height_ - first_row);
-        std::vector<uint32_t> pixels = pool_ ? pool_->Take() : std::vector<uint32_t>();
-        pixels.assign(canvas_->begin(), canvas_->end());
-        const int w = std::min(picture.width, width_);
-        for (int y = 0; y < rows; ++y) {
-            const uint32_t* src = &picture.pixels[size_t(y) * picture.width];
-            uint32_t* dst = &pixels[size_t(first_row + y) * width_];
-            for (int x = 0; x < w; ++x) dst[x] = src[x] | 0xFF000000u;
-        }
-        next = MakeScreen(std::move(pixels));
-        if (pool_) pool_->Give(std::move(picture.pixels));
+        Screen next = MakeScreen(std::move(picture.pixels));
+        Change change{canvas_->data(), next->data(), width_, {}, {}};
+        change.rect = change.placed = ChangedRect(change.before, change.after, width_, height_);
+        if (!change.rect.empty()) Encode(change, [&] { return next; });
+        canvas_ = std::move(next);
+        return;
     }
 
-    const uint32_t* before = canvas_->data();
-    const size_t skipped = size_t(first_row) * size_t(width_);
-    Rect rect = ChangedRect(before + skipped, next->data() + skipped, width_, rows);
-    if (rect.empty()) return;
-    rect.top += first_row;
+    // Rows over what is shown now, from `top` on; the rest of the screen
+    // stays as it is and is not compared.
+    const int first_row = std::clamp(top, 0, height_);
+    const int rows = std::min(picture.height, height_ - first_row);
+    if (!opaque || picture.width != width_) {
+        // As wide as the screen, opaque, what is shown where it ends.
+        const int w = std::min(picture.width, width_);
+        std::vector<uint32_t> band(size_t(width_) * size_t(rows));
+        for (int y = 0; y < rows; ++y) {
+            const uint32_t* src = picture.row(y);
+            uint32_t* dst = &band[size_t(y) * width_];
+            for (int x = 0; x < w; ++x) dst[x] = src[x] | 0xFF000000u;
+            const uint32_t* shown = canvas_->data() + size_t(first_row + y) * width_;
+            std::copy(shown + w, shown + width_, dst + w);
+        }
+        if (pool_) pool_->Give(std::move(picture.pixels));
+        picture.pixels = std::move(band);
+        picture.width = width_;
+        picture.height = rows;
+    }
+    const auto band = picture.pixels.begin(), band_end = band + ptrdiff_t(rows) * width_;
+    // Written only while no image in flight holds this screen (see below).
+    uint32_t* shown = const_cast<uint32_t*>(canvas_->data()) + size_t(first_row) * width_;
+    Change change{shown, picture.pixels.data(), width_, {}, {}};
+    change.rect = change.placed = ChangedRect(change.before, change.after, width_, rows);
+    change.placed.top += first_row;
+    Screen next;
+    if (!change.rect.empty()) {
+        Encode(change, [&] {
+            // An image in flight that needs whole screens keeps the shown
+            // one as it is: the next is a copy with the rows drawn in.
+            std::vector<uint32_t> pixels = pool_ ? pool_->Take() : std::vector<uint32_t>();
+            pixels.assign(canvas_->begin(), canvas_->end());
+            std::copy(band, band_end, pixels.begin() + ptrdiff_t(first_row) * width_);
+            next = MakeScreen(std::move(pixels));
+            return next;
+        });
+    }
+    if (next) {
+        canvas_ = std::move(next);
+    } else if (!change.rect.empty()) {
+        if (canvas_.use_count() > 1) canvas_ = MakeScreen(std::vector<uint32_t>(canvas_->begin(), canvas_->end()));
+        std::copy(band, band_end, const_cast<uint32_t*>(canvas_->data()) + size_t(first_row) * width_);
+    }
+    if (pool_) pool_->Give(std::move(picture.pixels));
+}
+
+void Animation::Encode(const Change& change, const std::function<Screen()>& next) {
     EncodedImage image;
     bool any_same = false;
-    if (encoder_.EncodeExact(before, next->data(), width_, rect, &global_, image, any_same)) {
+    if (encoder_.EncodeExact(change.before, change.after, change.stride, change.rect, change.placed, &global_, image,
+                             any_same)) {
         FrameRecord record;
         record.image = std::move(image.bytes);
         record.image.shrink_to_fit();
@@ -102,10 +145,29 @@ void Animation::Draw(image::Picture picture, bool opaque, int top) {
         record.transparent_index = image.transparent_index;
         std::lock_guard<std::mutex> lock(mutex_);
         records_.push_back(std::move(record));
-    } else {
-        Dispatch(rect, next, any_same);
+        return;
     }
-    canvas_ = std::move(next);
+    // Small images take copies of their rectangle: they queue cheaply, and
+    // leave the screens free to be drawn on.
+    const size_t screen = size_t(width_) * size_t(height_);
+    const size_t pixels = size_t(change.rect.width) * size_t(change.rect.height);
+    Job job;
+    job.placed = change.placed;
+    job.any_same = any_same;
+    if (pixels * kCopyShare <= screen) {
+        job.before = std::make_shared<const std::vector<uint32_t>>(CopyRect(change.before, change.stride, change.rect));
+        job.after = std::make_shared<const std::vector<uint32_t>>(CopyRect(change.after, change.stride, change.rect));
+        job.stride = change.rect.width;
+        job.area = Rect{0, 0, change.rect.width, change.rect.height};
+        job.held = 2 * pixels;
+    } else {
+        job.before = canvas_;
+        job.after = next();
+        job.stride = width_;
+        job.area = change.placed;
+        job.held = 2 * screen;
+    }
+    Dispatch(std::move(job));
 }
 
 Animation::Screen Animation::MakeScreen(std::vector<uint32_t> pixels) const {
@@ -117,58 +179,24 @@ Animation::Screen Animation::MakeScreen(std::vector<uint32_t> pixels) const {
     });
 }
 
-namespace {
-
-// The rectangle's rows out of a screen, packed.
-std::vector<uint32_t> CopyRect(const std::vector<uint32_t>& screen, int stride, Rect rect) {
-    std::vector<uint32_t> copy;
-    copy.reserve(size_t(rect.width) * size_t(rect.height));
-    for (int y = rect.top; y < rect.top + rect.height; ++y) {
-        const uint32_t* row = screen.data() + size_t(y) * size_t(stride) + size_t(rect.left);
-        copy.insert(copy.end(), row, row + rect.width);
-    }
-    return copy;
-}
-
-}  // namespace
-
-void Animation::Dispatch(Rect rect, const Screen& after, bool any_same) {
+void Animation::Dispatch(Job job) {
     const size_t screen = size_t(width_) * size_t(height_);
-    const size_t pixels = size_t(rect.width) * size_t(rect.height);
-    Screen before_pixels = canvas_, after_pixels = after;
-    int stride = width_;
-    Rect area = rect;
-    size_t held = 2 * screen;
-    if (pixels * kCopyShare <= screen) {
-        before_pixels = std::make_shared<const std::vector<uint32_t>>(CopyRect(*canvas_, width_, rect));
-        after_pixels = std::make_shared<const std::vector<uint32_t>>(CopyRect(*after, width_, rect));
-        stride = rect.width;
-        area = Rect{0, 0, rect.width, rect.height};
-        held = 2 * pixels;
-    }
     std::unique_lock<std::mutex> lock(mutex_);
     if (helpers_.empty())
         for (int i = 0; i < kHelpers; ++i) helpers_.emplace_back([this] { RunHelper(); });
     job_done_.wait(lock, [&] {
-        return jobs_.empty() || (jobs_.size() < kMaxJobs && jobs_held_ + held <= kMaxJobScreens * screen);
+        return jobs_.empty() || (jobs_.size() < kMaxJobs && jobs_held_ + job.held <= kMaxJobScreens * screen);
     });
-    Job& job = jobs_.emplace_back();
     job.record = written_ + records_.size();
     records_.emplace_back().ready = false;  // filled in by a helper
-    job.placed = rect;
-    job.any_same = any_same;
-    job.before = std::move(before_pixels);
-    job.after = std::move(after_pixels);
-    job.stride = stride;
-    job.area = area;
-    job.held = held;
-    jobs_held_ += held;
+    jobs_held_ += job.held;
     if (spare_reduced_.empty()) {
         job.reduced = std::make_unique<ReducedImage>();
     } else {
         job.reduced = std::move(spare_reduced_.back());
         spare_reduced_.pop_back();
     }
+    jobs_.push_back(std::move(job));
     job_ready_.notify_all();
 }
 

@@ -107,7 +107,19 @@ private:
 
     // A screen holding `pixels`, whose storage goes to the pool once unused.
     Screen MakeScreen(std::vector<uint32_t> pixels) const;
-    void Dispatch(Rect rect, const Screen& after, bool any_same);
+    // What a frame changes: `rect` addresses both buffers (rows of
+    // `stride` pixels), `placed` is where that is on screen.
+    struct Change {
+        const uint32_t* before;
+        const uint32_t* after;
+        int stride;
+        Rect rect, placed;
+    };
+    // Encodes a change with exact colours at once, or hands it to the
+    // helpers; `next` gives the whole screen after it, made only when an
+    // image needs it.
+    void Encode(const Change& change, const std::function<Screen()>& next);
+    void Dispatch(Job job);
     void RunHelper();
     // The oldest step a helper may take now, or null. Called with mutex_ held.
     Job* NextStep();

@@ -163,7 +163,7 @@ bool FrameEncoder::KeepSmaller(EncodedImage& best, bool& have_best, EncodedImage
     return better;
 }
 
-bool FrameEncoder::TryGlobal(const uint32_t* before, const uint32_t* after, int stride, Rect rect,
+bool FrameEncoder::TryGlobal(const uint32_t* before, const uint32_t* after, int stride, Rect rect, Rect placed,
                              GlobalPalette& global, const ExactPalette& needed, Keep keep, EncodedImage& out) {
     const int had = global.colors.size();
     int missing = 0;
@@ -187,12 +187,12 @@ bool FrameEncoder::TryGlobal(const uint32_t* before, const uint32_t* after, int 
         top = std::max(top, t);
     }
     Index(before, after, stride, rect, global.colors, keep, out.transparent_index);
-    Emit(rect, nullptr, top + 1, out);
+    Emit(placed, nullptr, top + 1, out);
     global.colors.Truncate(had);
     return true;
 }
 
-bool FrameEncoder::EncodeExact(const uint32_t* before, const uint32_t* after, int stride, Rect rect,
+bool FrameEncoder::EncodeExact(const uint32_t* before, const uint32_t* after, int stride, Rect rect, Rect placed,
                                GlobalPalette* global, EncodedImage& result, bool& any_same) {
     all_colors_.Clear();
     changed_colors_.Clear();
@@ -224,13 +224,13 @@ bool FrameEncoder::EncodeExact(const uint32_t* before, const uint32_t* after, in
     // Exact colours from the global table: no table of its own.
     if (global && !all_colors_.overflowed()) {
         EncodedImage candidate;
-        if (TryGlobal(before, after, stride, rect, *global, all_colors_, Keep::All, candidate) &&
+        if (TryGlobal(before, after, stride, rect, placed, *global, all_colors_, Keep::All, candidate) &&
             KeepSmaller(best, have_best, candidate))
             grow_global_by = &all_colors_;
     }
     if (global && any_same && !changed_colors_.overflowed()) {
         EncodedImage candidate;
-        if (TryGlobal(before, after, stride, rect, *global, changed_colors_, Keep::Changed, candidate) &&
+        if (TryGlobal(before, after, stride, rect, placed, *global, changed_colors_, Keep::Changed, candidate) &&
             KeepSmaller(best, have_best, candidate))
             grow_global_by = &changed_colors_;
     }
@@ -238,7 +238,7 @@ bool FrameEncoder::EncodeExact(const uint32_t* before, const uint32_t* after, in
     if (!all_colors_.overflowed()) {
         EncodedImage candidate;
         Index(before, after, stride, rect, all_colors_, Keep::All, 0);
-        Emit(rect, &all_colors_.colors(), all_colors_.size(), candidate);
+        Emit(placed, &all_colors_.colors(), all_colors_.size(), candidate);
         if (KeepSmaller(best, have_best, candidate)) grow_global_by = nullptr;
     }
     if (any_same && !changed_colors_.overflowed()) {
@@ -246,7 +246,7 @@ bool FrameEncoder::EncodeExact(const uint32_t* before, const uint32_t* after, in
         candidate.transparent = true;
         candidate.transparent_index = uint8_t(changed_colors_.size());
         Index(before, after, stride, rect, changed_colors_, Keep::Changed, candidate.transparent_index);
-        Emit(rect, &changed_colors_.colors(), changed_colors_.size() + 1, candidate);
+        Emit(placed, &changed_colors_.colors(), changed_colors_.size() + 1, candidate);
         if (KeepSmaller(best, have_best, candidate)) grow_global_by = nullptr;
     }
     if (!have_best) return false;

@@ -61,15 +61,16 @@ public:
     void SetQuality(int quality);
     // Encodes `after` inside `rect`; `before` is what the viewer shows now,
     // and pixels equal in both may be left transparent. Both buffers have
-    // rows of `stride` pixels and are addressed with the rect's coordinates.
+    // rows of `stride` pixels and are addressed with the rect's coordinates;
+    // `placed` is where the image goes on screen (same size).
     // The exact ways first: false, leaving `image` alone, when the area has
     // too many colours. `any_same` tells whether some pixel is unchanged;
     // when false is returned, whether one may be (the scan stops once the
     // colours overflow: Quantize, which compares every pixel anyway, finds
     // out).
     // `global` may be null; colours the chosen image adds to it are kept.
-    bool EncodeExact(const uint32_t* before, const uint32_t* after, int stride, Rect rect, GlobalPalette* global,
-                     EncodedImage& image, bool& any_same);
+    bool EncodeExact(const uint32_t* before, const uint32_t* after, int stride, Rect rect, Rect placed,
+                     GlobalPalette* global, EncodedImage& image, bool& any_same);
     // Otherwise reduced colours with a table of their own, in two steps that
     // may run on different threads. Quantize builds the palette (from this
     // encoder's last one when the colours allow) and the indices: images go
@@ -117,8 +118,8 @@ private:
     bool KeepSmaller(EncodedImage& best, bool& have_best, EncodedImage& candidate);
     // Encodes with the global table grown by the colours of `needed` it
     // lacks; the table is left as it was. False if they do not fit.
-    bool TryGlobal(const uint32_t* before, const uint32_t* after, int stride, Rect rect, GlobalPalette& global,
-                   const ExactPalette& needed, Keep keep, EncodedImage& out);
+    bool TryGlobal(const uint32_t* before, const uint32_t* after, int stride, Rect rect, Rect placed,
+                   GlobalPalette& global, const ExactPalette& needed, Keep keep, EncodedImage& out);
 
     int photo_colors_ = 256;   // palette entries of photo-like images, see SetQuality
     int lossy_tolerance_ = 0;  // 0: no lossy LZW

@@ -40,7 +40,7 @@ TEST(GifFrameEncoder, QuantizeFindsWhetherAnyPixelIsUnchanged) {
         gif::FrameEncoder exact;
         gif::EncodedImage encoded;
         bool any_same = false;
-        ASSERT_FALSE(exact.EncodeExact(before.data(), after.data(), kWidth, rect, nullptr, encoded, any_same));
+        ASSERT_FALSE(exact.EncodeExact(before.data(), after.data(), kWidth, rect, rect, nullptr, encoded, any_same));
         if (!c.unchanged.empty()) {
             EXPECT_TRUE(any_same);
         }
