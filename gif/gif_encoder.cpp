@@ -21,7 +21,7 @@ namespace {
 // when the encoder falls behind: AddFrame then waits.
 constexpr size_t kQueueDepth = 3;
 // Screens kept for reuse: one per frame is freed as one is decoded.
-constexpr size_t kSpareScreens = kQueueDepth + 2;
+constexpr size_t kSpareScreens = 2;
 // Display time of the newest frame when Finish was not called.
 constexpr int64_t kDefaultLastDelayCs = 10;
 

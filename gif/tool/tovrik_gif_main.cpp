@@ -95,7 +95,8 @@ private:
 // The picture rows [first, first + count) outside which two files of one
 // size show the same pixels; count 0 when they are the same picture.
 // Comparing the file bytes costs less than decoding rows that did not
-// change, and the recorder too hands on only what changed.
+// change; a recording, too, hands the encoder a frame only once the
+// screen changed.
 struct RowRange {
     int first = 0, count = 0;
 };
@@ -232,19 +233,22 @@ int main(int argc, char** argv) {
                          header->height, width, height);
             return 1;
         }
-        const RowRange changed = i == 0 ? RowRange{0, height} : ChangedRows(before, bytes, *header);
-        // A whole screen goes into storage the encoder is done with; a
-        // band of rows into its own, leaving those screens to the encoder.
-        image::Picture picture = changed.count == height ? encoder.SparePicture() : image::Picture{};
+        RowRange changed = i == 0 ? RowRange{0, height} : ChangedRows(before, bytes, *header);
+        // Most of the screen changed (a scroll): the whole frame, decoded
+        // into storage the encoder is done with, costs less than drawing
+        // the rows over a copy of the screen. A band goes into storage of
+        // its own, leaving those screens to the encoder.
+        const bool whole = changed.count * 2 > height;
+        if (whole) changed = RowRange{0, height};
+        image::Picture picture = whole ? encoder.SparePicture() : image::Picture{};
         if (!image::DecodeBmpRows(bytes.data(), bytes.size(), changed.first, changed.count, picture, &error)) {
             std::fprintf(stderr, "tovrik-gif: %s: %s\n", path, image::BmpErrorText(error));
             return 1;
         }
         gif::GifFrameInfo info;
         info.delay_cs = delay;
-        const gif::Status added = changed.count == height
-                                      ? encoder.AddOpaquePicture(info, std::move(picture))
-                                      : encoder.AddOpaqueRows(info, std::move(picture), changed.first);
+        const gif::Status added = whole ? encoder.AddOpaquePicture(info, std::move(picture))
+                                        : encoder.AddOpaqueRows(info, std::move(picture), changed.first);
         if (added != gif::Status::Ok) {
             std::fprintf(stderr, "tovrik-gif: %s: %s\n", path, gif::StatusText(encoder.error()));
             return 1;
