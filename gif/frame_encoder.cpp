@@ -34,8 +34,13 @@ constexpr int kFewestColours = 16;
 // nearest colours, and with them SSIM: at quality 60 (runs on) the window
 // drag lost 0.0165 SSIM without this and 0.0027 with it, for 0.60 against
 // 0.76 of ffmpeg's bytes; the page scroll 0.71 at -0.71 dB against 0.82 at
-// +0.77 dB.
+// +0.77 dB. Below the default the reach widens, up to kMaskingAtHalf at
+// kFewerColoursFrom: textured areas then take more of the lossy codes,
+// which cost less PSNR and SSIM per byte there than fewer colours do
+// (page scroll at matched quality 0.807 -> 0.797 of gifsicle's bytes,
+// window drag 0.911 -> 0.893); flat areas still keep their colours.
 constexpr int kMasking = 50;
+constexpr int kMaskingAtHalf = 200;
 // Substitutes are looked for this much farther from the mapped colour, as
 // the pixel itself may lie between two palette entries.
 constexpr int kSubstituteReach = 4;
@@ -99,6 +104,8 @@ void FrameEncoder::SetQuality(int quality) {
     const double halvings = std::max(0, kFewerColoursFrom - quality) / kQualityPerHalving;
     photo_colors_ = std::max(kFewestColours, int(256 * std::exp2(-halvings) + 0.5));
     lossy_floor_ = int(kLossyFloorPerLevel2 * levels * levels);
+    const int below_default = std::clamp(kDefaultQuality - quality, 0, kDefaultQuality - kFewerColoursFrom);
+    masking_ = kMasking + (kMaskingAtHalf - kMasking) * below_default / (kDefaultQuality - kFewerColoursFrom);
 }
 
 void FrameEncoder::Emit(Rect rect, const std::vector<uint32_t>* colors, int entries, EncodedImage& image) {
@@ -429,7 +436,7 @@ void FrameEncoder::Quantize(const uint32_t* before, const uint32_t* after, int s
         subs.stride = stride;
         subs.colors = image.palette.data();
         subs.tolerance = lossy_tolerance_;
-        subs.masking = kMasking;
+        subs.masking = masking_;
         subs.budget = std::max<int64_t>(0, std::min(error * kLossyShare / 100, reduced * lossy_floor_ - error));
     }
 }

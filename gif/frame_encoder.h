@@ -124,6 +124,7 @@ private:
     int photo_colors_ = 256;   // palette entries of photo-like images, see SetQuality
     int lossy_tolerance_ = 0;  // 0: no lossy LZW
     int lossy_floor_ = 0;
+    int masking_ = 0;          // Substitutes::masking
     ExactPalette all_colors_{256};
     ExactPalette changed_colors_{255};
     Quantizer quantizer_;
