@@ -102,7 +102,7 @@ private:
     static constexpr size_t kMaxJobScreens = 6;
     static constexpr size_t kMaxJobs = 64;
     // A rectangle up to this share of the screen is copied out of it.
-    static constexpr int kCopyShare = 16;
+    static constexpr int kCopyShare = 4;
     static constexpr int kHelpers = 2;
 
     // A screen holding `pixels`, whose storage goes to the pool once unused.
