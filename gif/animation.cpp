@@ -1,6 +1,7 @@
 #include "gif/animation.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace gif {
 namespace {
@@ -127,7 +128,12 @@ void Animation::Draw(image::Picture picture, bool opaque, int top) {
     if (next) {
         canvas_ = std::move(next);
     } else if (!change.rect.empty()) {
+        // An image in flight that held the screen may have let go of it on a
+        // helper only just now: its reads come before these writes (the
+        // fence pairs with the release of its reference). One that still
+        // holds it keeps it as it is.
         if (canvas_.use_count() > 1) canvas_ = MakeScreen(std::vector<uint32_t>(canvas_->begin(), canvas_->end()));
+        std::atomic_thread_fence(std::memory_order_acquire);
         std::copy(band, band_end, const_cast<uint32_t*>(canvas_->data()) + size_t(first_row) * width_);
     }
     if (pool_) pool_->Give(std::move(picture.pixels));
