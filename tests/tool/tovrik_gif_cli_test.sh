@@ -60,5 +60,73 @@ rc=$?
 [ "$rc" = 1 ] || fail "1-bit BMP: exit $rc, expected 1: $(head -1 "$dir/err")"
 grep -q '1-bit BMP, expected 24 or 32' "$dir/err" || fail "1-bit BMP: message: $(head -1 "$dir/err")"
 
+# Frames that change a few rows, none, the first or the last row, all of
+# them, or come in another layout (32-bit, top-down) are read by comparing
+# each file with the one before: every frame must still show its own
+# pixels, an equal frame only lengthen the one before it.
+/usr/bin/python3 - "$dir" <<'PY'
+import struct, sys
+d = sys.argv[1]
+w, h = 37, 29
+def write(name, px, bits=24, top_down=False):
+    stride = ((w * bits + 31) // 32) * 4
+    rows = []
+    for y in (range(h) if top_down else reversed(range(h))):
+        row = bytearray()
+        for x in range(w):
+            r, g, b = px[y][x]
+            row += bytes([b, g, r] + ([0] if bits == 32 else []))
+        rows.append(bytes(row) + bytes(stride - len(row)))
+    with open(f"{d}/{name}", 'wb') as f:
+        f.write(b'BM' + struct.pack('<IHHI', 54 + stride * h, 0, 0, 54))
+        f.write(struct.pack('<IiiHHIIiiII', 40, w, -h if top_down else h, 1, bits, 0, stride * h, 0, 0, 0, 0))
+        f.write(b''.join(rows))
+# 64 colours: every frame keeps its exact colours.
+frame = [[((x * 7 + y) % 4 * 80, (y * 9) % 4 * 80, (x * y) % 4 * 80) for x in range(w)] for y in range(h)]
+frames = []
+def add(layout=None):
+    frames.append([row[:] for row in frame])
+    write('f%02d.bmp' % (len(frames) - 1), frame, **(layout or {}))
+add()
+for x in range(5, 9): frame[12][x] = (255, 0, 0)
+add()
+add()                                   # the same again
+frame[h - 1][3] = (0, 255, 0)
+add()
+frame[0][w - 1] = (0, 0, 255)
+add()
+frame = [[(b, r, g) for (r, g, b) in row] for row in frame]
+add()                                   # every row
+frame[20][20] = (1, 2, 3)
+add({'bits': 32, 'top_down': True})     # another layout
+frame[21][20] = (4, 5, 6)
+add({'bits': 32, 'top_down': True})
+with open(f"{d}/want.rgba", 'wb') as f:
+    for px in frames:
+        for row in px:
+            for (r, g, b) in row: f.write(bytes([r, g, b, 255]))
+PY
+if "$tool" --delay 4 -o "$dir/rows.gif" "$dir"/f*.bmp >/dev/null 2>"$dir/err"; then
+  got=$("$frames" "$dir/rows.gif" "$dir/rows.rgba" | tail -n +2 | tr '\n' ' ')
+  [ "$got" = "4 8 4 4 4 4 4 " ] || fail "changed rows: decoded delays '$got', expected the equal frame merged"
+  # The decoded images, with the merged frame shown twice, against the source.
+  /usr/bin/python3 - "$dir" <<'PY' || fail "changed rows: a decoded frame differs from its source"
+import sys
+d = sys.argv[1]
+size = 37 * 29 * 4
+got = open(f"{d}/rows.rgba", 'rb').read()
+want = open(f"{d}/want.rgba", 'rb').read()
+images = [got[i:i + size] for i in range(0, len(got), size)]
+shown = images[:2] + [images[1]] + images[2:]
+frames = [want[i:i + size] for i in range(0, len(want), size)]
+bad = [i for i, (a, b) in enumerate(zip(shown, frames)) if a != b]
+if len(shown) != len(frames) or bad:
+    print("frames differ:", bad, len(shown), len(frames))
+    sys.exit(1)
+PY
+else
+  fail "changed rows refused: $(cat "$dir/err")"
+fi
+
 [ "$failures" = 0 ] && echo "tovrik-gif command line: all cases pass"
 exit $((failures > 0))
