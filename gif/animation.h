@@ -100,6 +100,7 @@ private:
     // cheaply behind a large one being quantized, so the frames after it
     // need not wait.
     static constexpr size_t kMaxJobScreens = 6;
+    // And by their number: each also keeps a record and its indices.
     static constexpr size_t kMaxJobs = 64;
     // A rectangle up to this share of the screen is copied out of it.
     static constexpr int kCopyShare = 4;
