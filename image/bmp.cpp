@@ -180,9 +180,9 @@ bool ReadLayout(const uint8_t* data, size_t size, Layout& out, BmpError* error) 
 
 }  // namespace
 
-std::optional<BmpInfo> ReadBmpInfo(const uint8_t* data, size_t size, BmpError* error) {
-    Layout layout;
-    if (!ReadLayout(data, size, layout, error)) return std::nullopt;
+namespace {
+
+BmpInfo InfoOf(const Layout& layout) {
     BmpInfo info;
     info.width = int(layout.width);
     info.height = int(layout.height);
@@ -193,15 +193,11 @@ std::optional<BmpInfo> ReadBmpInfo(const uint8_t* data, size_t size, BmpError* e
     return info;
 }
 
-namespace {
-
 // Picture rows [first, first + rows) of a file whose layout ReadLayout checked.
 void DecodeRows(const uint8_t* data, const Layout& layout, int64_t first, int64_t rows, Picture& pic) {
-    const int64_t width = layout.width, height = layout.height;
-    const bool top_down = layout.top_down;
+    const int64_t width = layout.width;
     const uint16_t bpp = layout.bpp;
     const uint32_t compression = layout.compression;
-    const uint64_t pixel_offset = layout.pixel_offset, stride = layout.stride;
     const Channel &red = layout.red, &green = layout.green, &blue = layout.blue;
     const uint32_t* palette = layout.palette;
     const int w = int(width);
@@ -219,10 +215,9 @@ void DecodeRows(const uint8_t* data, const Layout& layout, int64_t first, int64_
         pic.pixels.reserve(count);
         row_pixels.resize(size_t(w));
     }
+    const BmpInfo info = InfoOf(layout);
     for (int64_t out_y = 0; out_y < rows; ++out_y) {
-        const int64_t picture_y = first + out_y;
-        const int64_t y = top_down ? picture_y : height - 1 - picture_y;  // row in the file
-        const uint8_t* row = data + pixel_offset + stride * uint64_t(y);
+        const uint8_t* row = data + info.RowOffset(int(first + out_y));
         uint32_t* out = in_place ? &pic.pixels[size_t(out_y) * size_t(w)] : row_pixels.data();
         switch (bpp) {
             case 1:
@@ -260,6 +255,12 @@ void DecodeRows(const uint8_t* data, const Layout& layout, int64_t first, int64_
 }
 
 }  // namespace
+
+std::optional<BmpInfo> ReadBmpInfo(const uint8_t* data, size_t size, BmpError* error) {
+    Layout layout;
+    if (!ReadLayout(data, size, layout, error)) return std::nullopt;
+    return InfoOf(layout);
+}
 
 bool DecodeBmp(const uint8_t* data, size_t size, Picture& pic, BmpError* error) {
     Layout layout;

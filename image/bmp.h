@@ -43,6 +43,9 @@ struct BmpInfo {
     size_t pixel_offset = 0;
     size_t stride = 0;      // bytes from one row to the next, padding included
     bool top_down = false;  // row 0 of the file is the top row of the picture
+
+    // Where the picture's row y, counted from the top, begins in the file.
+    size_t RowOffset(int y) const { return pixel_offset + stride * size_t(top_down ? y : height - 1 - y); }
 };
 std::optional<BmpInfo> ReadBmpInfo(const uint8_t* data, size_t size, BmpError* error = nullptr);
 

@@ -104,13 +104,13 @@ struct RowRange {
 RowRange ChangedRows(const MappedFile& before, const MappedFile& after, const image::BmpInfo& layout) {
     const int height = layout.height;
     RowRange whole{0, height};
-    // Headers, masks and palettes alike: same row bytes mean same pixels.
-    if (before.size() != after.size() || layout.pixel_offset > after.size() ||
-        std::memcmp(before.data(), after.data(), layout.pixel_offset) != 0)
+    // Headers, masks and palettes alike (ReadBmpInfo checked that the rows
+    // lie within the file): same row bytes mean same pixels.
+    if (before.size() != after.size() || std::memcmp(before.data(), after.data(), layout.pixel_offset) != 0)
         return whole;
     const size_t row_bytes = (size_t(layout.width) * size_t(layout.bits_per_pixel) + 7) / 8;
     auto same = [&](int y) {
-        const size_t offset = layout.pixel_offset + layout.stride * size_t(layout.top_down ? y : height - 1 - y);
+        const size_t offset = layout.RowOffset(y);
         return std::memcmp(before.data() + offset, after.data() + offset, row_bytes) == 0;
     };
     int top = 0;
